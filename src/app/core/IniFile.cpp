@@ -1,0 +1,128 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+// The section named by a "[name]" line, or a null string for any other line.
+QString sectionOf(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+        return trimmed.mid(1, trimmed.size() - 2).trimmed();
+    return QString();
+}
+
+bool isComment(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
+
+// The key of a "key=value" line, or a null string.
+QString keyOf(const QString &line)
+{
+    if (isComment(line))
+        return QString();
+    const int equals = line.indexOf(QLatin1Char('='));
+    return equals < 0 ? QString() : line.left(equals).trimmed();
+}
+
+// Index of the line holding section/key, or -1; sectionEnd receives the index after the last
+// line belonging to the section (-1 when the section is missing).
+int findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionEnd)
+{
+    bool inSection = false;
+    int found = -1;
+    *sectionEnd = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = sectionOf(lines[i]);
+        if (!name.isNull()) {
+            if (inSection)
+                break;
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection)
+                *sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!lines[i].trimmed().isEmpty())
+            *sectionEnd = i + 1;
+        if (found < 0 && keyOf(lines[i]).compare(key, Qt::CaseInsensitive) == 0)
+            found = i;
+    }
+    return found;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path) {}
+
+QStringList IniFile::readLines() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    QStringList lines;
+    while (!in.atEnd())
+        lines << in.readLine();
+    return lines;
+}
+
+void IniFile::writeLines(const QStringList &lines)
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    for (const QString &line : lines)
+        out << line << '\n';
+    out.flush();
+    file.commit();
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const QStringList lines = readLines();
+    int sectionEnd;
+    const int index = findKey(lines, section, key, &sectionEnd);
+    if (index < 0)
+        return defaultValue;
+    const QString &line = lines[index];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = readLines();
+    int sectionEnd;
+    const int index = findKey(lines, section, key, &sectionEnd);
+    if (index >= 0) {
+        // Keep the key spelt as the file has it.
+        const QString &line = lines[index];
+        lines[index] = line.left(line.indexOf(QLatin1Char('=')) + 1) + value;
+    } else if (sectionEnd >= 0) {
+        lines.insert(sectionEnd, key + QLatin1Char('=') + value);
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+    }
+    writeLines(lines);
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    bool ok = false;
+    const int value = ReadString(section, key, QString()).trimmed().toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}

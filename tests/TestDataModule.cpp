@@ -1,0 +1,263 @@
+#include "MessageRecorder.h"
+#include "PermissionFunctions.h"
+#include "TFrm_Data.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+// Start-up of the data module: which database it opens, what it does when it cannot, and
+// the tables and rows a new database receives.
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+    static QVariant scalar(TFrm_Data &data, const QString &sql, const QVariantMap &binds = {})
+    {
+        return data.RunQuery(data.Qry_Temp, sql, binds) && !data.Qry_Temp->isEmpty()
+                   ? data.Qry_Temp->value(0, 0)
+                   : QVariant();
+    }
+
+private slots:
+    void noConfigOpensDefaultDatabase()
+    {
+        TestHome home(QStringLiteral("sqlite"));
+        home.writeConfig(QString());
+        MessageRecorder messages;
+        TFrm_Data data(home.path());
+        QCOMPARE(data.DBReady(), 1);
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("DataBase/server.db"))));
+        QVERIFY(data.ConnString().endsWith(QStringLiteral("DataBase/server.db")));
+        QVERIFY(data.Qry_Custom->isOpen());
+        QCOMPARE(data.Qry_Custom->recordCount(), 1);
+    }
+
+    void existingDatabaseIsOpenedAsItIs_data() { TestHome::addEngineRows(); }
+    void existingDatabaseIsOpenedAsItIs()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        {
+            TFrm_Data data(home.path());
+            QVERIFY(data.RunStatement(data.Qry_Temp, QStringLiteral("delete from Dict_modle")));
+        }
+        TFrm_Data data(home.path());
+        QCOMPARE(data.DBReady(), 1);
+        QCOMPARE(scalar(data, QStringLiteral("select count(*) from Dict_modle")).toInt(), 0);
+        QCOMPARE(scalar(data, QStringLiteral("select count(*) from admin")).toInt(), 1);
+    }
+
+    void sqliteFileNamedInConfig()
+    {
+        TestHome first(QStringLiteral("sqlite"));
+        { TFrm_Data data(first.path()); QCOMPARE(data.DBReady(), 1); }
+        TestHome second(QStringLiteral("sqlite"));
+        // A path written the Windows way still names the file.
+        QString path = first.filePath(QStringLiteral("DataBase/server.db"));
+        second.writeConfig(QStringLiteral("[config]\ndbconn=%1\n").arg(path.replace(QLatin1Char('/'), QLatin1Char('\\'))));
+        MessageRecorder messages;
+        TFrm_Data data(second.path());
+        QCOMPARE(data.DBReady(), 1);
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(!QFile::exists(second.filePath(QStringLiteral("DataBase/server.db"))));
+    }
+
+    void failedConnection_data()
+    {
+        QTest::addColumn<QString>("dbConn");
+        QTest::addColumn<bool>("notADatabase");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("dbConnAfter");
+        QTest::newRow("missing file, yes") << "/nonexistent/server.db" << false << int(QMessageBox::Yes) << "";
+        QTest::newRow("missing file, no") << "/nonexistent/server.db" << false << int(QMessageBox::No) << "/nonexistent/server.db";
+        QTest::newRow("blanks are a path") << "   " << false << int(QMessageBox::No) << "   ";
+        QTest::newRow("not a database") << "junk.db" << true << int(QMessageBox::No) << "junk.db";
+        QTest::newRow("server unreachable") << "postgresql://nobody:secret@127.0.0.1:1/none" << false << int(QMessageBox::Yes) << "";
+    }
+
+    void failedConnection()
+    {
+        QFETCH(QString, dbConn);
+        QFETCH(bool, notADatabase);
+        QFETCH(int, answer);
+        QFETCH(QString, dbConnAfter);
+        TestHome home(QStringLiteral("sqlite"));
+        if (notADatabase) {
+            QFile junk(home.filePath(dbConn));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(4096, 'x'));
+        }
+        home.writeConfig(QStringLiteral("[Config]\nDBConn=%1\n[login]\nusername=0\n").arg(dbConn));
+        MessageRecorder messages;
+        messages.answerNext(QMessageBox::StandardButton(answer));
+        TFrm_Data data(home.path());
+        QCOMPARE(data.DBReady(), 0);
+        QCOMPARE(messages.messages().size(), 1);
+        const auto &box = messages.messages().first();
+        QCOMPARE(box.text, QStringLiteral("连接数据库失败,您要连接本机数据库吗! "));
+        QCOMPARE(box.caption, QStringLiteral("售后服务管理系统"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(data.ConfigIni().ReadString(QStringLiteral("Config"), QStringLiteral("DBConn"), QStringLiteral("?")), dbConnAfter);
+        QCOMPARE(data.ConfigIni().ReadInteger(QStringLiteral("login"), QStringLiteral("username"), -1), 0);
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("DataBase/server.db"))));
+    }
+
+    void schemaHasEveryTableAndColumn_data() { TestHome::addEngineRows(); }
+    void schemaHasEveryTableAndColumn()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        QCOMPARE(data.DBReady(), 1);
+        const QMap<QString, QStringList> expected = {
+            {"admin", {"UserID", "UserName", "Password", "PartName", "Remark", "Permit", "IsUser"}},
+            {"custom", {"CustID", "CustCode", "Company", "airframe", "Type", "model", "taishu", "retail",
+                        "money", "Address", "largess", "Mobile", "Tel", "number", "largessb", "numberB",
+                        "gathering", "place", "buydate", "depart", "installdate", "batch", "billcode",
+                        "people", "memo", "isgathering", "isuseing", "f_user", "pinyin"}},
+            {"contact", {"ContactID", "CustCode", "Company", "Name", "Birthday", "memo1", "memo2", "f_user"}},
+            {"T_Schedule", {"ScheduleID", "CustCode", "Subject", "Type", "Company", "Contact", "StartDate",
+                            "Memo", "F_User", "Awoke", "AwokeDate", "code", "reason", "repairdate",
+                            "finishdate", "engineer", "number", "price", "money", "fee", "depart", "danhao",
+                            "jieguo", "tel", "address", "zt"}},
+            {"T_Bill", {"lD", "BillDate", "CustCode", "CustName", "F_User", "memo", "level", "people", "memo1", "memo2"}},
+            {"T_BillDetail", {"BillDetailID", "batch", "GoodsCode", "GoodsName", "Units", "Number",
+                              "SalePrice", "Discount", "SaleMoney", "GoodsUnit", "Memo"}},
+            {"T_Goods", {"GoodsCode", "GoodsName", "Category", "GoodsUnit", "Units", "InPrice", "CostPrice", "SalePrice", "Memo"}},
+            {"Goods_Category", {"code", "name"}},
+            {"T_Other", {"cataid", "name"}},
+            {"T_FieldShow", {"TableName", "Field", "Name", "Width", "ShowID", "Show", "SumField", "ShowButton", "DotSize"}},
+            {"T_SoftInfo", {"SoftName", "Version", "autocoding"}},
+            {"info", {"id", "Company", "Regname", "Address", "fax", "tel", "Postcode", "Version", "name"}},
+            {"T_Import", {"ImportID", "tablename", "S_Field", "FieldName", "F_Field"}},
+            {"Dict_ClearData", {"Action", "SQL", "F_Flag"}},
+            {"T_Part", {"PartID", "PartName", "Remark"}},
+            {"T_PartAuthority", {"PartName", "Code", "FunctionName", "Authority", "Tag"}},
+            {"T_UserAuthority", {"UserAuthorityID", "UserName", "FunctionName", "Authority", "Tag", "Code"}},
+        };
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from ") + it.key()), qPrintable(it.key()));
+            for (const QString &column : it.value())
+                QVERIFY2(data.Qry_Temp->fieldIndex(column) >= 0, qPrintable(it.key() + '.' + column));
+        }
+        // The login and operator lists read number and name by position.
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from admin")));
+        QCOMPARE(data.Qry_Temp->fieldName(0).toLower(), QStringLiteral("userid"));
+        QCOMPARE(data.Qry_Temp->fieldName(1).toLower(), QStringLiteral("username"));
+        for (const char *list : {"Dict_leibie", "Dict_modle", "Dict_custfrom", "Dict_custType", "Dict_people",
+                                 "Dict_CustLevel", "Dict_place", "Dict_tslevel", "Dict_yuanyin", "Dict_lx"})
+            QVERIFY2(data.RunQuery(data.Qry_Temp, QStringLiteral("select name from ") + list), list);
+    }
+
+    void expectedRows_data() { TestHome::addEngineRows(); }
+    void expectedRows()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from admin")));
+        QCOMPARE(data.Qry_Temp->recordCount(), 1);
+        QCOMPARE(data.Qry_Temp->value(0, QStringLiteral("UserID")).toInt(), 1);
+        QCOMPARE(data.Qry_Temp->value(0, QStringLiteral("UserName")).toString(), QStringLiteral("Admin"));
+        QCOMPARE(data.Qry_Temp->value(0, QStringLiteral("Password")).toString(), QString());
+        QVERIFY(data.Qry_Temp->value(0, QStringLiteral("IsUser")).toBool());
+
+        // The administrator's rows are the slots, in code order, each granted.
+        const auto &functions = permissionFunctions();
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from T_UserAuthority where UserName = 'Admin' order by UserAuthorityID")));
+        QCOMPARE(data.Qry_Temp->recordCount(), int(functions.size()));
+        QString previous;
+        for (int row = 0; row < data.Qry_Temp->recordCount(); ++row) {
+            const QString code = data.Qry_Temp->value(row, QStringLiteral("Code")).toString();
+            QVERIFY2(code > previous, qPrintable(code));
+            previous = code;
+            QVERIFY(data.Qry_Temp->value(row, QStringLiteral("Authority")).toBool());
+            QCOMPARE(data.Qry_Temp->value(row, QStringLiteral("Tag")).toInt(), 2);
+        }
+        // Slots that switch nothing are the groups.
+        for (int slot : {1, 7, 11, 16, 20, 25})
+            QCOMPARE(data.Qry_Temp->value(slot - 1, QStringLiteral("Code")).toString().size(), 2);
+        QCOMPARE(data.Qry_Temp->value(2, QStringLiteral("Code")).toString(), QStringLiteral("0102"));
+        QVERIFY(data.Qry_Temp->locate(QStringLiteral("Code"), QStringLiteral("0813")));
+
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select PartName, count(*) from T_PartAuthority group by PartName order by PartName")));
+        QCOMPARE(data.Qry_Temp->recordCount(), 2);
+        QCOMPARE(data.Qry_Temp->value(0, 1).toInt(), int(functions.size()));
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from T_Part order by PartID")));
+        QCOMPARE(data.Qry_Temp->value(0, QStringLiteral("PartName")).toString(), QStringLiteral("超级管理员"));
+        QCOMPARE(data.Qry_Temp->value(1, QStringLiteral("PartName")).toString(), QStringLiteral("普通用户"));
+
+        // An ordinary user's template: a group with some functions granted is partly checked.
+        QCOMPARE(scalar(data, QStringLiteral("select Tag from T_PartAuthority where PartName = '普通用户' and Code = '01'")).toInt(), 3);
+
+        for (const char *name : {"Custom", "Contact", "Schedule", "Bill", "Billform", "Other", "Goods",
+                                 "SelectGoods", "Scheduletj", "import"})
+            QVERIFY2(scalar(data, QStringLiteral("select count(*) from T_FieldShow where TableName = :n and Show = 1"),
+                            {{":n", QString::fromLatin1(name)}}).toInt() > 0, name);
+        QCOMPARE(scalar(data, QStringLiteral("select Name from T_FieldShow where TableName = 'Custom' and Field = 'Company'")).toString(),
+                 QStringLiteral("用户名称"));
+        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_FieldShow where DotSize in (1, 3)")).toInt() > 0);
+
+        QCOMPARE(scalar(data, QStringLiteral("select SoftName from T_SoftInfo")).toString(), QStringLiteral("售后服务管理系统"));
+        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_Import where tablename = 'custom' and F_Field = ' '")).toInt() > 0);
+        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_Other where cataid = 'Units'")).toInt() > 0);
+        QVERIFY(scalar(data, QStringLiteral("select count(*) from Dict_modle")).toInt() > 0);
+    }
+
+    // Every clearing action runs on a filled database in its stored order.
+    void clearingActionsRun_data() { TestHome::addEngineRows(); }
+    void clearingActionsRun()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        QVERIFY(data.RunStatement(data.Qry_Str, QStringLiteral("insert into custom (CustCode, Company) values ('K1', 'A')")));
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from Dict_ClearData where F_Flag = :yes order by ClearDataID"),
+                              {{":yes", true}}));
+        QVERIFY(data.Qry_Temp->recordCount() > 0);
+        QVERIFY(data.beginTransaction());
+        for (int row = 0; row < data.Qry_Temp->recordCount(); ++row)
+            QVERIFY(data.RunStatement(data.Qry_Str, data.Qry_Temp->value(row, QStringLiteral("SQL")).toString()));
+        QVERIFY(data.commit());
+        QCOMPARE(scalar(data, QStringLiteral("select count(*) from custom")).toInt(), 0);
+    }
+
+    void customerCodeIsUnique_data() { TestHome::addEngineRows(); }
+    void customerCodeIsUnique()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        MessageRecorder messages;
+        const QString insert = QStringLiteral("insert into custom (CustCode, Company) values (:code, :name)");
+        QVERIFY(data.RunStatement(data.Qry_Str, insert, {{":code", "K'1\\%"}, {":name", "甲"}}));
+        QVERIFY(!data.RunStatement(data.Qry_Str, insert, {{":code", "K'1\\%"}, {":name", "乙"}}));
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(scalar(data, QStringLiteral("select Company from custom where CustCode = :code"), {{":code", "K'1\\%"}}).toString(),
+                 QStringLiteral("甲"));
+    }
+
+    void queryErrorsReachTheOperator_data() { TestHome::addEngineRows(); }
+    void queryErrorsReachTheOperator()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        MessageRecorder messages;
+        QVERIFY(!data.RunQuery(data.Qry_Temp, QStringLiteral("select nosuchcolumn from custom")));
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY(!messages.lastText().isEmpty());
+        QVERIFY(!data.Qry_Temp->isOpen());
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select * from custom")));
+    }
+};
+
+QTEST_MAIN(TestDataModule)
+#include "TestDataModule.moc"
