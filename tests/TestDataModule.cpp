@@ -73,11 +73,13 @@ private slots:
         QTest::addColumn<bool>("notADatabase");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("dbConnAfter");
-        QTest::newRow("missing file, yes") << "/nonexistent/server.db" << false << int(QMessageBox::Yes) << "";
-        QTest::newRow("missing file, no") << "/nonexistent/server.db" << false << int(QMessageBox::No) << "/nonexistent/server.db";
-        QTest::newRow("blanks are a path") << "   " << false << int(QMessageBox::No) << "   ";
-        QTest::newRow("not a database") << "junk.db" << true << int(QMessageBox::No) << "junk.db";
-        QTest::newRow("server unreachable") << "postgresql://nobody:secret@127.0.0.1:1/none" << false << int(QMessageBox::Yes) << "";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file, yes") << "/nonexistent/server.db" << false << int(QMessageBox::Yes) << "" << "不存在";
+        QTest::newRow("missing file, no") << "/nonexistent/server.db" << false << int(QMessageBox::No) << "/nonexistent/server.db" << "不存在";
+        QTest::newRow("blanks are a path") << "   " << false << int(QMessageBox::No) << "   " << "不存在";
+        QTest::newRow("not a database") << "junk.db" << true << int(QMessageBox::No) << "junk.db" << "文件不是数据库";
+        QTest::newRow("server unreachable") << "postgresql://nobody:secret@127.0.0.1:1/none" << false << int(QMessageBox::Yes) << ""
+                                            << "无法连接数据库服务器";
     }
 
     void failedConnection()
@@ -86,6 +88,7 @@ private slots:
         QFETCH(bool, notADatabase);
         QFETCH(int, answer);
         QFETCH(QString, dbConnAfter);
+        QFETCH(QString, reason);
         TestHome home(QStringLiteral("sqlite"));
         if (notADatabase) {
             QFile junk(home.filePath(dbConn));
@@ -99,7 +102,9 @@ private slots:
         QCOMPARE(data.DBReady(), 0);
         QCOMPARE(messages.messages().size(), 1);
         const auto &box = messages.messages().first();
-        QCOMPARE(box.text, QStringLiteral("连接数据库失败,您要连接本机数据库吗! "));
+        // The question as it always was, and why on the line below it.
+        QVERIFY2(box.text.startsWith(QStringLiteral("连接数据库失败,您要连接本机数据库吗! \n")), qPrintable(box.text));
+        QVERIFY2(box.text.section(QLatin1Char('\n'), 1).contains(reason), qPrintable(box.text));
         QCOMPARE(box.caption, QStringLiteral("售后服务管理系统"));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
