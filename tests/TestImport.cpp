@@ -1,3 +1,4 @@
+#include "CustomerImport.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
 #include "GridColumns.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 // Importing customers from workbooks that other programs wrote: the mapping, the counts,
@@ -217,6 +219,37 @@ private slots:
             else
                 QCOMPARE(value.toString(), it.value().toString());
         }
+    }
+
+    // The disk fills in the middle of a batch, and SQLite undoes the whole transaction: what
+    // the counts say went in is exactly what the table holds, and no row went in on its own.
+    void fullDiskKeepsTheCountsTrue()
+    {
+        ServiceFixture f(QStringLiteral("sqlite"));
+        SheetCells sheet;
+        const QStringList headers = {"编号", "名称", "地址"};
+        for (int column = 0; column < headers.size(); ++column)
+            sheet.setText(0, column, headers[column]);
+        const int rows = 200;
+        for (int row = 1; row <= rows; ++row) {
+            sheet.setText(row, 0, QStringLiteral("FULL%1").arg(row));
+            sheet.setText(row, 1, QString(200, QChar(0x540D)));
+            sheet.setText(row, 2, QString(160, QChar(0x5740)));
+        }
+        sheet.finish();
+        QSqlQuery pageCount(f.data.database());
+        QVERIFY(pageCount.exec(QStringLiteral("PRAGMA page_count")) && pageCount.next());
+        const int pages = pageCount.value(0).toInt();
+        pageCount.finish();
+        QVERIFY(f.data.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12)));
+        CustomerImport import(f.data.database(), f.data.dialect(), sheet,
+                              {{"编号", "CustCode"}, {"名称", "Company"}, {"地址", "Address"}}, &THzSpell::PinyinInitials);
+        while (!import.atEnd())
+            import.importRows(CustomerImport::BatchRows);
+        QVERIFY(f.data.execute(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        QVERIFY(import.failed() > 0);
+        QCOMPARE(import.succeeded() + import.failed(), rows);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where CustCode like 'FULL%'")).toInt(), import.succeeded());
     }
 
     // A header the sheet lacks makes every row fail; nothing is written.

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
+#include "RepairCharts.h"
 #include "Session.h"
 #include "TFrm_A_relation.h"
 #include "TFrm_Data.h"
@@ -13,12 +14,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,7 +107,7 @@ class TestRepairAnalysis : public QObject
             box->setCurrentIndex(box->findText(text));
         };
     }
-    static void press(TFrm_A_relation &window, const char *button)
+    static void press(QWidget &window, const char *button)
     {
         QTest::mouseClick(window.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
     }
@@ -215,6 +221,99 @@ private slots:
         QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit_tel1"))->text(), QString());
         press(*window, "BitBtn1");
         QCOMPARE(f.numbers(), QStringList{"W2"});
+    }
+
+    // Each chart counts and sums the orders of the search the list shows, grouped by the
+    // database: the figures equal a GROUP BY over the same conditions.
+    void chartsGroupTheSearchedOrders_data() { TestHome::addEngineRows(); }
+    void chartsGroupTheSearchedOrders()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        // number, repaired on, cause, engineer
+        const QList<QStringList> repairs = {
+            {"W1", "2026-03-02 10:00:00", "漏水", "张工"}, {"W2", "2026-03-31 23:00:00", "不制冷", "李工"},
+            {"W3", "2026-04-01 00:00:00", "漏水", "张工"}, {"W4", "2026-01-15 08:00:00", "", "张工"},
+            {"W5", "", "漏水", ""},
+        };
+        for (const QStringList &r : repairs)
+            QVERIFY(f.data.RunStatement(
+                f.data.Qry_Str,
+                QStringLiteral("update T_Schedule set repairdate = :d, reason = :r, engineer = :e where danhao = :n"),
+                {{":d", r[1].isEmpty() ? QVariant(QMetaType(QMetaType::QDateTime))
+                                       : QVariant(QDateTime::fromString(r[1], QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
+                 {":r", r[2].isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r[2])},
+                 {":e", r[3]}, {":n", r[0]}}));
+        TFrm_A_relation *window = f.open();
+        auto *pages = window->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+        RepairCharts *charts = window->charts();
+        QVERIFY(charts->isVisible());
+        auto *grouping = charts->findChild<QComboBox *>(QStringLiteral("Combo_chart"));
+        const auto shown = [charts] {
+            QStringList groups;
+            for (const RepairStatistics::Group &group : charts->shownGroups())
+                groups << QStringLiteral("%1 %2 %3").arg(group.label).arg(group.orders).arg(group.fees);
+            return groups;
+        };
+
+        // Every order, as the list opens: months in calendar order, the undated last.
+        QCOMPARE(grouping->currentText(), QStringLiteral("按月份"));
+        QCOMPARE(shown(), (QStringList{"2026-01 1 7.5", "2026-03 2 20", "2026-04 1 50", "(未填) 1 120"}));
+        grouping->setCurrentIndex(grouping->findText(QStringLiteral("按品牌")));
+        QCOMPARE(shown(), (QStringList{"格力 2 55", "美的 2 135", "海尔 1 7.5"}));
+
+        // The untouched search lists the open orders: the chart follows it.
+        press(*window, "BitBtn1");
+        QCOMPARE(shown(), (QStringList{"格力 2 55", "海尔 1 7.5", "美的 1 120"}));
+        QVERIFY(f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select Type, count(*) from T_Schedule where zt = :z group by Type"),
+                                {{":z", QStringLiteral("未完成")}}));
+        QMap<QString, qint64> byDatabase, byChart;
+        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row)
+            byDatabase.insert(f.data.Qry_Temp->value(row, 0).toString(), f.data.Qry_Temp->value(row, 1).toLongLong());
+        for (const RepairStatistics::Group &group : charts->shownGroups())
+            byChart.insert(group.label, group.orders);
+        QCOMPARE(byChart, byDatabase);
+
+        grouping->setCurrentIndex(grouping->findText(QStringLiteral("按故障原因")));
+        QCOMPARE(shown(), (QStringList{"漏水 3 175", "(未填) 1 7.5"}));
+        grouping->setCurrentIndex(grouping->findText(QStringLiteral("按维修人员")));
+        QCOMPARE(shown(), (QStringList{"张工 3 62.5", "(未填) 1 120"}));
+
+        // Saved as a picture and printed as the operator sees it.
+        QTemporaryDir folder;
+        FileDialogRecorder dialogs;
+        dialogs.answerNext(folder.filePath(QStringLiteral("engineers")), QStringLiteral("PNG 图片 (*.png)"));
+        press(*charts, "Btn_SaveChart");
+        QCOMPARE(dialogs.requests().value(0).proposedName, QStringLiteral("维修统计图-按维修人员"));
+        QVERIFY(!QImage(folder.filePath(QStringLiteral("engineers.png"))).isNull());
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("chart.pdf")));
+        charts->print(&printer);
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("chart.pdf"))).size() > 1000);
+
+        // A search that finds nothing leaves an empty chart, not an error.
+        type("Edit_code", "abc")(*window);
+        MessageRecorder messages;
+        press(*window, "BitBtn1");
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(shown(), QStringList());
+    }
+
+    void manyGroupsKeepTheLargest()
+    {
+        QList<RepairStatistics::Group> groups;
+        for (int i = 0; i < 20; ++i)
+            groups << RepairStatistics::Group{QString::number(i), 20 - i, 1.5};
+        const QList<RepairStatistics::Group> kept = RepairStatistics::keepLargest(groups, 15);
+        QCOMPARE(kept.size(), 16);
+        QCOMPARE(kept[14].label, QStringLiteral("14"));
+        QCOMPARE(kept[15].label, QStringLiteral("其它"));
+        QCOMPARE(kept[15].orders, qint64(5 + 4 + 3 + 2 + 1));
+        QCOMPARE(kept[15].fees, 7.5);
+        // One group too many is shown by its own name, not as "其它".
+        QCOMPARE(RepairStatistics::keepLargest(groups.mid(0, 16), 15).last().label, QStringLiteral("15"));
     }
 
     void menuOpensTheStayingChooser_data() { TestHome::addEngineRows(); }

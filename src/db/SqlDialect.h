@@ -61,6 +61,14 @@ public:
     // Whether a refused statement leaves the transaction unusable until a rollback (to a
     // savepoint). Where it does not, the statement undoes only its own changes.
     virtual bool failedStatementAbortsTransaction() const { return true; }
+    // Whether a refused statement may have undone the whole transaction around it (a full
+    // disk, say): what the transaction wrote before is then lost, and what follows would no
+    // longer be inside it.
+    virtual bool errorMayEndTransaction(const QSqlError &error) const
+    {
+        Q_UNUSED(error);
+        return false;
+    }
     // Names of the tables of the database, lower-case.
     virtual QStringList tableNames(QSqlDatabase &db) const;
 

@@ -70,6 +70,15 @@ bool SqliteDialect::isUniqueViolation(const QSqlError &error) const
         || (code == QLatin1String("19") && error.databaseText().contains(QLatin1String("UNIQUE constraint failed")));
 }
 
+bool SqliteDialect::errorMayEndTransaction(const QSqlError &error) const
+{
+    // SQLite rolls back the whole transaction on these, by its own account: a full disk, an
+    // I/O error, a lock not granted, no memory, an interrupt. Extended codes keep the primary
+    // code in their low byte.
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 13 || primary == 10 || primary == 5 || primary == 7 || primary == 9;
+}
+
 QString SqliteDialect::numberAsText(const QString &expr) const
 {
     // A real column reads 5 as "5.0": whole numbers go through an integer first.

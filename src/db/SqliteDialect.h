@@ -21,6 +21,7 @@ public:
     bool connectionAlive(QSqlDatabase &) const override { return true; }
     bool keyOrderReadsRows() const override { return true; }
     bool failedStatementAbortsTransaction() const override { return false; }
+    bool errorMayEndTransaction(const QSqlError &error) const override;
     bool prepareStorage(QSqlDatabase &db, QString *error) const override;
     void beforeClose(QSqlDatabase &db) const override;
     // The snapshot is taken by the first read of the transaction.

@@ -233,6 +233,7 @@ void CustomerImport::importRows(int count)
     const int failuresBefore = m_failures.size();
     const int succeededBefore = m_succeeded;
     QList<int> insertedRows;
+    QString batchLost;
     m_db.transaction();
     for (; m_next < end; ++m_next) {
         QVariantList values;
@@ -267,11 +268,17 @@ void CustomerImport::importRows(int count)
                 run(QStringLiteral("RELEASE SAVEPOINT import_row"));
             }
             m_failures.append({m_next + 1, refusal(error, values)});
+            if (m_dialect.errorMayEndTransaction(error)) {
+                // The rows after it would go in outside the batch; they start a new one.
+                batchLost = refusal(error, values);
+                ++m_next;
+                break;
+            }
         }
     }
-    if (!m_db.commit()) {
+    if (!batchLost.isEmpty() || !m_db.commit()) {
         // The whole batch is lost: every row of it that went in is a failure now.
-        const QString reason = m_db.lastError().text();
+        const QString reason = batchLost.isEmpty() ? m_db.lastError().text() : batchLost;
         m_db.rollback();
         m_succeeded = succeededBefore;
         for (int row : std::as_const(insertedRows))

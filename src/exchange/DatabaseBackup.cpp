@@ -95,16 +95,7 @@ bool DatabaseBackup::copyPages(const QString &temporary, QString *reason)
     QSqlDatabase from = source.database();
     QSqlDatabase to = target.database();
     const auto progress = [this](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-    if (!SqlitePageCopy::copy(from, to, progress, reason))
-        return false;
-    // The copy is one file on its own: the pages of a database that keeps a write-ahead log
-    // say so, and the copy would want a log beside it when opened.
-    QSqlError error;
-    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    return true;
+    return SqlitePageCopy::copy(from, to, progress, reason);
 }
 
 bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)

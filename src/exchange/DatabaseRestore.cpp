@@ -103,14 +103,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, QStri
     QSqlDatabase from = source.database();
     QSqlDatabase to = target.database();
     const auto progress = [this](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-    if (!SqlitePageCopy::copy(from, to, progress, reason))
-        return false;
-    QSqlError error;
-    if (!target.exec(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    return true;
+    return SqlitePageCopy::copy(from, to, progress, reason);
 }
 
 bool DatabaseRestore::replaceFile(const QString &file, QString *reason)

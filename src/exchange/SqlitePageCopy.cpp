@@ -73,9 +73,12 @@ bool SqlitePageCopy::copy(QSqlDatabase &source, QSqlDatabase &target, const Prog
         failure = QString::fromUtf8(sqlite3_errmsg(to));
     }
     run(source, "ROLLBACK", nullptr);
-    if (failure.isEmpty())
-        return true;
-    if (error)
-        *error = DatabaseErrors::reason(failure);
-    return false;
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = DatabaseErrors::reason(failure);
+        return false;
+    }
+    // The pages of a database that keeps a write-ahead log say so, and the copy would want a
+    // log beside it when opened: it is made one file on its own.
+    return run(target, "PRAGMA journal_mode = DELETE", error);
 }

@@ -13,6 +13,7 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     // source and target are open SQLite connections; whatever target held is replaced. The
-    // source is read inside one read transaction from the first page to the last.
+    // source is read inside one read transaction from the first page to the last. The target
+    // ends as one file on its own, without a write-ahead log, whatever the source keeps.
     static bool copy(QSqlDatabase &source, QSqlDatabase &target, const Progress &progress, QString *error);
 };

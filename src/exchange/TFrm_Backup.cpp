@@ -72,6 +72,13 @@ TFrm_Backup::TFrm_Backup(TFrm_Data &data, MainFrame *frame, QWidget *parent)
     m_ui->FileListBox1->setModel(m_files);
 
     m_ui->Label_Database->setText(QStringLiteral("正在使用的数据库：") + m_data.ConnString());
+    // The tree learns of folders as they are read in the background: once the folders on the
+    // way to the chosen one are read, it is brought into view.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        const QModelIndex current = m_ui->DirectoryListBox1->currentIndex();
+        if (current.isValid() && m_folders->filePath(current).startsWith(loaded))
+            m_ui->DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
     connect(m_ui->DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { folderChosen(current); });
     connect(m_ui->Btn_Back, &QPushButton::clicked, this, &TFrm_Backup::Btn_BackClick);

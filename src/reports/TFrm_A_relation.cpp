@@ -7,6 +7,7 @@
 #include "GridColumns.h"
 #include "GridExport.h"
 #include "MainFrame.h"
+#include "RepairCharts.h"
 #include "SearchCriteria.h"
 #include "TFrm_Data.h"
 #include "WaitCursor.h"
@@ -46,6 +47,8 @@ TFrm_A_relation::TFrm_A_relation(QWidget *parent)
 
     m_orders = m_data.makeDataSet(QStringLiteral("ADOQuery1"), QStringLiteral("select * from T_Schedule"), this);
     m_orders->setRecordSource(QStringLiteral("T_Schedule"), QStringLiteral("ScheduleID"));
+    m_charts = new RepairCharts(m_data, m_ui->TabChart);
+    m_ui->ChartLayout->addWidget(m_charts);
 
     const QDate today = QDate::currentDate();
     m_ui->DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
@@ -122,6 +125,7 @@ void TFrm_A_relation::FormShow()
         WaitCursor wait;
         m_data.RunQuery(m_orders, QStringLiteral("select * from T_Schedule"));
     }
+    m_charts->setCriteria(SearchCriteria(m_data.dialect()));
     BitBtn2Click();
     layOutOrders();
 }
@@ -169,6 +173,7 @@ void TFrm_A_relation::BitBtn1Click()
         m_data.reportError(refusedText(), refusal, windowTitle(), QMessageBox::Warning);
         return;
     }
+    m_charts->setCriteria(found);
     layOutOrders();
 }
 

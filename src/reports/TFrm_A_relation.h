@@ -8,11 +8,13 @@ namespace Ui { class TFrm_A_relation; }
 class DataGrid;
 class DataSet;
 class MainFrame;
+class RepairCharts;
 class SearchCriteria;
 class TFrm_Data;
 
 // "维修信息统计列表": every installation and repair order matching the operator's criteria,
-// with the count and the configured sums in the footer, sortable, printable.
+// with the count and the configured sums in the footer, sortable, printable; beside the list,
+// the same orders charted per month, brand, fault cause and engineer.
 class TFrm_A_relation : public QWidget
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
 
     DataSet *ADOQuery1() const { return m_orders; }
     DataGrid *DBGridEh1() const;
+    RepairCharts *charts() const { return m_charts; }
     // The criteria as the window holds them, in the order they enter the statement.
     SearchCriteria criteria() const;
 
@@ -44,6 +47,7 @@ private:
     TFrm_Data &m_data;
     MainFrame &m_frame;
     DataSet *m_orders;
+    RepairCharts *m_charts;
     bool m_shown = false;
 };
 

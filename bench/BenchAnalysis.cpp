@@ -1,0 +1,173 @@
+// The repair order analysis over a long repair book, as a dealer uses it: opening it (the
+// count and the first screen), searches, and each chart over every order and over a search.
+// Every step is repeated; min and median are printed in milliseconds.
+//
+//   bench_analysis [--rows N] [--orders M] [--db postgresql://user@host:port/dbname] [--keep DIR] [--repeat R]
+//
+// The database gets --rows customers and then repair orders until it holds --orders of them,
+// spread over three years, ten brands, seven causes and five engineers.
+
+#include "BenchHome.h"
+#include "BenchSupport.h"
+#include "DataGrid.h"
+#include "DataSet.h"
+#include "RepairCharts.h"
+#include "SearchCriteria.h"
+#include "Session.h"
+#include "TFrm_A_relation.h"
+#include "TFrm_Data.h"
+#include "TFrm_Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Timing
+{
+    QVector<double> samples;
+    double min() const { return *std::min_element(samples.cbegin(), samples.cend()); }
+    double median() const
+    {
+        QVector<double> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+Timing repeat(int times, const std::function<double()> &step)
+{
+    Timing timing;
+    for (int i = 0; i < times; ++i)
+        timing.samples << step();
+    return timing;
+}
+
+void print(const QString &step, const Timing &timing, const QString &note = QString())
+{
+    std::printf("%-44s %9.1f %9.1f  %s\n", qPrintable(step), timing.min(), timing.median(), qPrintable(note));
+}
+
+// Repair orders made from the customers, one each, until the book holds the number asked for.
+bool fillOrders(TFrm_Data &data, int orders)
+{
+    data.RunQuery(data.Qry_Temp, QStringLiteral("select count(*) from T_Schedule"));
+    const int existing = data.Qry_Temp->value(0, 0).toInt();
+    if (existing >= orders)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = data.execute(
+        QStringLiteral("insert into T_Schedule (CustCode, Company, danhao, Type, code, tel, address, zt, fee, "
+                       "repairdate, finishdate, reason, engineer, F_User) "
+                       "select CustCode, Company, 'WX-B' || CustCode, model, airframe, Mobile, Address, "
+                       "case when CustID % 4 = 0 then '未完成' else '完成' end, (CustID % 30) * 10, buydate, installdate, "
+                       "case CustID % 7 when 0 then '漏水' when 1 then '不制冷' when 2 then '噪音大' when 3 then '不开机' "
+                       "when 4 then '遥控失灵' when 5 then '漏电' else '其它' end, "
+                       "case CustID % 5 when 0 then '刘工' when 1 then '王工' when 2 then '陈工' when 3 then '赵工' else '周工' end, "
+                       "f_user from custom where CustID <= :missing"),
+        {{QStringLiteral(":missing"), orders - existing}});
+    if (!done)
+        return false;
+    data.execute(data.database().driverName() == QLatin1String("QPSQL") ? QStringLiteral("VACUUM ANALYZE T_Schedule")
+                                                                         : QStringLiteral("ANALYZE"));
+    std::printf("made %d repair orders in %.1f s\n", orders - existing, timer.elapsed() / 1000.0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    BenchHome::addOptions(parser);
+    parser.addOption({QStringLiteral("orders"), QStringLiteral("Repair orders in the database."), QStringLiteral("M"), QStringLiteral("1000000")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each step."), QStringLiteral("R"), QStringLiteral("5")});
+    parser.addHelpOption();
+    parser.process(app);
+    const int times = parser.value(QStringLiteral("repeat")).toInt();
+
+    BenchHome home(parser);
+    if (!home.isReady())
+        return 1;
+    TFrm_Data data(home.path());
+    if (!fillOrders(data, parser.value(QStringLiteral("orders")).toInt()))
+        return 1;
+    data.RunQuery(data.Qry_Temp, QStringLiteral("select count(*) from T_Schedule"));
+    const int orders = data.Qry_Temp->value(0, 0).toInt();
+
+    TFrm_Main main(data);
+    main.session().logIn(QStringLiteral("Admin"));
+    main.resize(1280, 800);
+    main.show();
+    // The reminders that open after login are not what is measured.
+    for (QMdiSubWindow *sub : main.findChildren<QMdiSubWindow *>())
+        sub->close();
+
+    const auto timed = [](const std::function<void()> &action, QWidget *shown) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        draw(shown);
+        return milliseconds(timer);
+    };
+
+    std::printf("%d repair orders on %s, %d runs of each step (ms)\n", orders, home.isPostgres() ? "PostgreSQL" : "SQLite", times);
+    std::printf("%-44s %9s %9s\n", "step", "min", "median");
+    QString listed;
+    print(QStringLiteral("open the analysis (count, first screen)"), repeat(times, [&] {
+              if (Frm_A_relation)
+                  Frm_A_relation->parentWidget()->close();
+              const double ms = timed([&] { main.command(QStringLiteral("weixiu"))->trigger(); }, &main);
+              listed = Frm_A_relation->DBGridEh1()->footerText(1);
+              return ms;
+          }),
+          listed + QStringLiteral(" listed"));
+
+    TFrm_A_relation *window = Frm_A_relation;
+    auto *search = window->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    print(QStringLiteral("search untouched (open orders)"), repeat(times, [&] {
+              const double ms = timed([&] { search->click(); }, window);
+              listed = window->DBGridEh1()->footerText(1);
+              return ms;
+          }),
+          listed + QStringLiteral(" listed"));
+    auto *brand = window->findChild<QComboBox *>(QStringLiteral("Combo_type"));
+    brand->setEditText(QStringLiteral("格力"));
+    print(QStringLiteral("search brand 格力, open orders"), repeat(times, [&] {
+              const double ms = timed([&] { search->click(); }, window);
+              listed = window->DBGridEh1()->footerText(1);
+              return ms;
+          }),
+          listed + QStringLiteral(" listed"));
+
+    auto *pages = window->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    pages->setCurrentIndex(1);
+    RepairCharts *charts = window->charts();
+    SearchCriteria everything(data.dialect());
+    const SearchCriteria searched = window->criteria();
+    for (const auto &[name, criteria] : {std::pair{QStringLiteral("every order"), everything},
+                                         std::pair{QStringLiteral("格力, open"), searched}}) {
+        for (RepairStatistics::Dimension dimension : RepairStatistics::dimensions()) {
+            charts->setDimension(dimension);
+            print(QStringLiteral("chart %1, %2").arg(RepairStatistics::title(dimension), name), repeat(times, [&] {
+                      return timed([&] { charts->setCriteria(criteria); }, charts);
+                  }),
+                  QStringLiteral("%1 groups").arg(charts->shownGroups().size()));
+        }
+    }
+    return 0;
+}
