@@ -127,32 +127,22 @@ int main(int argc, char *argv[])
 
     std::printf("%d repair orders on %s, %d runs of each step (ms)\n", orders, home.isPostgres() ? "PostgreSQL" : "SQLite", times);
     std::printf("%-44s %9s %9s\n", "step", "min", "median");
-    QString listed;
-    print(QStringLiteral("open the analysis (count, first screen)"), repeat(times, [&] {
-              if (Frm_A_relation)
-                  Frm_A_relation->parentWidget()->close();
-              const double ms = timed([&] { main.command(QStringLiteral("weixiu"))->trigger(); }, &main);
-              listed = Frm_A_relation->DBGridEh1()->footerText(1);
-              return ms;
-          }),
-          listed + QStringLiteral(" listed"));
+    const auto listed = [] { return Frm_A_relation->DBGridEh1()->footerText(1) + QStringLiteral(" listed"); };
+    const Timing opening = repeat(times, [&] {
+        if (Frm_A_relation)
+            Frm_A_relation->parentWidget()->close();
+        return timed([&] { main.command(QStringLiteral("weixiu"))->trigger(); }, &main);
+    });
+    print(QStringLiteral("open the analysis (count, first screen)"), opening, listed());
 
     TFrm_A_relation *window = Frm_A_relation;
     auto *search = window->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-    print(QStringLiteral("search untouched (open orders)"), repeat(times, [&] {
-              const double ms = timed([&] { search->click(); }, window);
-              listed = window->DBGridEh1()->footerText(1);
-              return ms;
-          }),
-          listed + QStringLiteral(" listed"));
+    const Timing untouched = repeat(times, [&] { return timed([&] { search->click(); }, window); });
+    print(QStringLiteral("search untouched (open orders)"), untouched, listed());
     auto *brand = window->findChild<QComboBox *>(QStringLiteral("Combo_type"));
     brand->setEditText(QStringLiteral("格力"));
-    print(QStringLiteral("search brand 格力, open orders"), repeat(times, [&] {
-              const double ms = timed([&] { search->click(); }, window);
-              listed = window->DBGridEh1()->footerText(1);
-              return ms;
-          }),
-          listed + QStringLiteral(" listed"));
+    const Timing byBrand = repeat(times, [&] { return timed([&] { search->click(); }, window); });
+    print(QStringLiteral("search brand 格力, open orders"), byBrand, listed());
 
     auto *pages = window->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     pages->setCurrentIndex(1);
@@ -163,9 +153,8 @@ int main(int argc, char *argv[])
                                          std::pair{QStringLiteral("格力, open"), searched}}) {
         for (RepairStatistics::Dimension dimension : RepairStatistics::dimensions()) {
             charts->setDimension(dimension);
-            print(QStringLiteral("chart %1, %2").arg(RepairStatistics::title(dimension), name), repeat(times, [&] {
-                      return timed([&] { charts->setCriteria(criteria); }, charts);
-                  }),
+            const Timing chart = repeat(times, [&] { return timed([&] { charts->setCriteria(criteria); }, charts); });
+            print(QStringLiteral("chart %1, %2").arg(RepairStatistics::title(dimension), name), chart,
                   QStringLiteral("%1 groups").arg(charts->shownGroups().size()));
         }
     }

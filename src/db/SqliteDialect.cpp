@@ -26,6 +26,8 @@ bool SqliteDialect::prepareConnection(QSqlDatabase &db, QString *error) const
         "PRAGMA busy_timeout = 5000",
         "SELECT count(*) FROM sqlite_master",
         "PRAGMA synchronous = NORMAL",
+        // Large sorts (the statistics' GROUP BY over a million orders) use a second core.
+        "PRAGMA threads = 2",
     };
     for (const char *sql : statements) {
         QSqlQuery query(db);
@@ -89,7 +91,9 @@ QString SqliteDialect::numberAsText(const QString &expr) const
 
 QString SqliteDialect::yearMonth(const QString &expr) const
 {
-    return QStringLiteral("CAST(strftime('%Y%m', %1) AS INTEGER)").arg(expr);
+    // Dates are stored as ISO text ("2026-03-01T09:30:00"): cutting out the digits is much
+    // cheaper than strftime over a million rows.
+    return QStringLiteral("CAST(substr(%1, 1, 4) || substr(%1, 6, 2) AS INTEGER)").arg(expr);
 }
 
 QStringList SqliteDialect::rowVersionTrigger(const QString &table, const QString &keyColumn,

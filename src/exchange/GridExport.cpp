@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -52,12 +51,8 @@ ExportTarget exportTarget(const QString &chosen, const QString &filter)
 
 QString &lastDirectory()
 {
-    // The documents folder where the desktop has one; the dialog shows a missing folder as a
-    // path in the file name.
-    static QString directory = [] {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return QDir(documents).exists() ? documents : QDir::homePath();
-    }();
+    // A missing folder would show as a path in the file name.
+    static QString directory = FileDialogs::defaultDirectory();
     return directory;
 }
 

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -202,12 +203,15 @@ void RepairCharts::print(QPrinter *printer) const
 
 void RepairCharts::Btn_SaveChartClick()
 {
+    // The folder of the last picture is offered again during the run.
+    static QString folder = FileDialogs::defaultDirectory();
     const FileDialogs::Answer answer =
-        FileDialogs::save(this, QStringLiteral("保存图片"), QString(),
+        FileDialogs::save(this, QStringLiteral("保存图片"), folder,
                           QStringLiteral("维修统计图-") + m_dimensions->currentText(), {QStringLiteral("PNG 图片 (*.png)")});
     if (answer.fileName.isEmpty())
         return;
     QString fileName = answer.fileName;
+    folder = QFileInfo(fileName).absolutePath();
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".png");
     if (!savePicture(fileName))

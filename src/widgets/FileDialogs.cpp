@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace {
 FileDialogs::Hook &testHook()
@@ -31,6 +32,12 @@ FileDialogs::Answer run(QWidget *parent, const FileDialogs::Request &request)
     return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 } // namespace
+
+QString FileDialogs::defaultDirectory()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 FileDialogs::Answer FileDialogs::open(QWidget *parent, const QString &caption, const QString &directory,
                                       const QStringList &filters)

@@ -34,6 +34,10 @@ public:
     static Answer save(QWidget *parent, const QString &caption, const QString &directory,
                        const QString &proposedName, const QStringList &filters);
 
+    // Where a save dialog starts before the operator chose a folder: the documents folder where
+    // the desktop has one, else the home folder.
+    static QString defaultDirectory();
+
     static void setTestHook(Hook hook);
     static void clearTestHook();
 };
