@@ -41,6 +41,10 @@ bool SqlitePageCopy::copy(QSqlDatabase &source, QSqlDatabase &target, const Prog
             *error = QStringLiteral("不是 SQLite 数据库的连接");
         return false;
     }
+    // The copy is a new file checked before use: the disk catches up while it is checked, and
+    // the caller flushes it once, instead of the copy waiting for every page to land.
+    if (!run(target, "PRAGMA synchronous = OFF", error))
+        return false;
     // Holding one read transaction keeps the copy to one state of the source: what other
     // connections commit meanwhile goes to the log, not into this copy.
     if (!run(source, "BEGIN", error))

@@ -14,6 +14,7 @@ public:
 
     // source and target are open SQLite connections; whatever target held is replaced. The
     // source is read inside one read transaction from the first page to the last. The target
-    // ends as one file on its own, without a write-ahead log, whatever the source keeps.
+    // ends as one file on its own, without a write-ahead log, whatever the source keeps. The
+    // target is not flushed to the disk: the caller flushes it once it has checked it.
     static bool copy(QSqlDatabase &source, QSqlDatabase &target, const Progress &progress, QString *error);
 };
