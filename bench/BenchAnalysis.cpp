@@ -33,26 +33,6 @@
 
 namespace {
 
-struct Timing
-{
-    QVector<double> samples;
-    double min() const { return *std::min_element(samples.cbegin(), samples.cend()); }
-    double median() const
-    {
-        QVector<double> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
-Timing repeat(int times, const std::function<double()> &step)
-{
-    Timing timing;
-    for (int i = 0; i < times; ++i)
-        timing.samples << step();
-    return timing;
-}
-
 void print(const QString &step, const Timing &timing, const QString &note = QString())
 {
     std::printf("%-44s %9.1f %9.1f  %s\n", qPrintable(step), timing.min(), timing.median(), qPrintable(note));

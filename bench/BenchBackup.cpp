@@ -24,32 +24,6 @@
 
 namespace {
 
-struct Timing
-{
-    QVector<double> samples;
-    double min() const { return samples.isEmpty() ? 0 : *std::min_element(samples.cbegin(), samples.cend()); }
-    double median() const
-    {
-        if (samples.isEmpty())
-            return 0;
-        QVector<double> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
-Timing repeat(int times, const std::function<void()> &step)
-{
-    Timing timing;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        timing.samples << milliseconds(timer);
-    }
-    return timing;
-}
-
 void print(const char *step, const Timing &timing, const Timing &reference = {})
 {
     std::printf("%-40s %9.0f %9.0f", step, timing.min(), timing.median());
@@ -103,26 +77,26 @@ int main(int argc, char *argv[])
     std::printf("%-40s %9s %9s\n", "step", "min", "median");
     Timing tool;
     if (home.isPostgres()) {
-        tool = repeat(times, [&] {
+        tool = repeatTimed(times, [&] {
             failed |= !runTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), reference, home.dbConn()});
         });
         print("pg_dump -Fc (reference)", tool);
     } else {
         std::printf("database file: %.1f MB\n", QFileInfo(home.sqliteFile()).size() / 1048576.0);
-        tool = repeat(times, [&] {
+        tool = repeatTimed(times, [&] {
             QFile::remove(reference);
             failed |= !runTool(QStringLiteral("sqlite3"), {home.sqliteFile(), QStringLiteral(".backup '%1'").arg(reference)});
         });
         print("sqlite3 .backup (reference)", tool);
     }
-    const Timing whole = repeat(times, backup);
+    const Timing whole = repeatTimed(times, backup);
     print("backup window's backup (copy + check)", whole, tool);
-    const Timing check = repeat(times, [&] {
+    const Timing check = repeatTimed(times, [&] {
         QString reason;
         failed |= !BackupFile::check(copy, &reason, SqlDialect::Scrutiny::Pages);
     });
     print("  of which the check of the copy", check);
-    const Timing thorough = repeat(1, [&] {
+    const Timing thorough = repeatTimed(1, [&] {
         QString reason;
         failed |= !BackupFile::check(copy, &reason);
     });
@@ -130,7 +104,7 @@ int main(int argc, char *argv[])
     std::printf("backup file: %.1f MB\n", QFileInfo(copy).size() / 1048576.0);
 
     if (home.isPostgres()) {
-        const Timing restore = repeat(1, [&] {
+        const Timing restore = repeatTimed(1, [&] {
             QString reason;
             if (!DatabaseRestore(data).restoreFrom(copy, &reason)) {
                 std::fprintf(stderr, "restore failed: %s\n", qPrintable(reason));

@@ -32,28 +32,6 @@
 
 namespace {
 
-struct Timing
-{
-    QVector<double> samples;
-    double min() const { return samples.isEmpty() ? 0 : *std::min_element(samples.cbegin(), samples.cend()); }
-    double median() const
-    {
-        if (samples.isEmpty())
-            return 0;
-        QVector<double> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
-Timing repeat(int times, const std::function<double()> &step)
-{
-    Timing timing;
-    for (int i = 0; i < times; ++i)
-        timing.samples << step();
-    return timing;
-}
-
 // What the footer and the first screen cost in the database's own shell.
 class Reference
 {

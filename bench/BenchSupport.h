@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QVector>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 
 // What every benchmark here needs: elapsed milliseconds, a widget drawn as the operator
 // would see it, and the process's memory.
@@ -29,4 +32,39 @@ inline qint64 peakResidentKb()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return 0;
+}
+
+// The milliseconds of the runs of one step; min and median are what a benchmark prints.
+struct Timing
+{
+    QVector<double> samples;
+    double min() const { return samples.isEmpty() ? 0 : *std::min_element(samples.cbegin(), samples.cend()); }
+    double median() const
+    {
+        if (samples.isEmpty())
+            return 0;
+        QVector<double> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+// Runs a step that measures itself (returns its milliseconds) the given number of times.
+inline Timing repeat(int times, const std::function<double()> &step)
+{
+    Timing timing;
+    for (int i = 0; i < times; ++i)
+        timing.samples << step();
+    return timing;
+}
+
+// Runs and times a step the given number of times.
+inline Timing repeatTimed(int times, const std::function<void()> &step)
+{
+    return repeat(times, [&step] {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        return milliseconds(timer);
+    });
 }
