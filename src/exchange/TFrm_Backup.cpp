@@ -72,13 +72,11 @@ TFrm_Backup::TFrm_Backup(TFrm_Data &data, MainFrame *frame, QWidget *parent)
     m_ui->FileListBox1->setModel(m_files);
 
     m_ui->Label_Database->setText(QStringLiteral("正在使用的数据库：") + m_data.ConnString());
-    // The tree learns of folders as they are read in the background: once the folders on the
-    // way to the chosen one are read, it is brought into view.
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        const QModelIndex current = m_ui->DirectoryListBox1->currentIndex();
-        if (current.isValid() && m_folders->filePath(current).startsWith(loaded))
-            m_ui->DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
-    });
+    // The tree learns of folders as they are read and sorted in the background, which moves
+    // the proposed folder down: it is brought into view again each time.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TFrm_Backup::bringFolderIntoView);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, &TFrm_Backup::bringFolderIntoView);
+    connect(m_ui->DirectoryListBox1, &QAbstractItemView::pressed, this, [this] { m_followProposed = false; });
     connect(m_ui->DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { folderChosen(current); });
     connect(m_ui->Btn_Back, &QPushButton::clicked, this, &TFrm_Backup::Btn_BackClick);
@@ -148,6 +146,13 @@ void TFrm_Backup::setFolder(const QString &path)
     m_ui->DirectoryListBox1->setCurrentIndex(index);
     m_ui->DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     folderChosen(index);
+}
+
+void TFrm_Backup::bringFolderIntoView()
+{
+    const QModelIndex current = m_ui->DirectoryListBox1->currentIndex();
+    if (m_followProposed && current.isValid())
+        m_ui->DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 void TFrm_Backup::folderChosen(const QModelIndex &index)

@@ -38,6 +38,7 @@ private:
     void Btn_BackClick();
     void Btn_StoreClick();
     void folderChosen(const QModelIndex &index);
+    void bringFolderIntoView();
     // The file selected in the file list; empty when none is.
     QString selectedFile() const;
     QString proposedFolder() const;
@@ -48,6 +49,8 @@ private:
     QFileSystemModel *m_folders;
     QFileSystemModel *m_files;
     bool m_shown = false;
+    // Until the operator picks a folder, the proposed one is kept in view while the tree fills.
+    bool m_followProposed = true;
 };
 
 extern QPointer<TFrm_Backup> Frm_Backup;
