@@ -1,6 +1,7 @@
 #include "BackupFile.h"
 
 #include "DatabaseErrors.h"
+#include "DurableFiles.h"
 #include "MaintenanceConnection.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
+#include <thread>
 
 namespace {
 
@@ -97,4 +99,14 @@ bool BackupFile::check(const QString &path, QString *reason, SqlDialect::Scrutin
             return refuse(reason, QStringLiteral("数据库中缺少数据表：%1").arg(missing.join(QStringLiteral("、"))));
     }
     return true;
+}
+
+bool BackupFile::checkWhileFlushing(const QString &path, SqlDialect::Scrutiny scrutiny, QString *problem,
+                                    QString *flushFailure)
+{
+    bool flushed = false;
+    std::thread flushing([&] { flushed = DurableFiles::flush(path, flushFailure); });
+    const bool sound = check(path, problem, scrutiny);
+    flushing.join();
+    return sound && flushed;
 }

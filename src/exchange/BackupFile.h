@@ -22,6 +22,11 @@ public:
     // checked database needs only proof that every page reached the disk whole.
     static bool check(const QString &path, QString *reason,
                       SqlDialect::Scrutiny scrutiny = SqlDialect::Scrutiny::Thorough);
+    // A copy just written is checked (as check does) while it is flushed to the disk: the two
+    // overlap instead of one waiting for the other. False with what the check found in problem,
+    // or why the flush failed in flushFailure.
+    static bool checkWhileFlushing(const QString &path, SqlDialect::Scrutiny scrutiny, QString *problem,
+                                   QString *flushFailure);
     // Empty when the engine finds the stored database of the connection sound, else what it
     // found (the first few problems).
     static QString damage(DbConnection &connection, SqlDialect::Scrutiny scrutiny = SqlDialect::Scrutiny::Thorough);

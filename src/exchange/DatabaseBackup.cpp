@@ -70,11 +70,12 @@ bool DatabaseBackup::writeTo(const QString &file, QString *reason)
     // The pages come from the database in use, which compaction checks thoroughly: here it is
     // proven that the copy is whole, in a tenth of the time.
     QString problem;
-    if (!BackupFile::check(path, &problem, SqlDialect::Scrutiny::Pages)) {
-        *reason = QStringLiteral("备份文件检查未通过：%1").arg(problem);
+    QString flushFailure;
+    if (!BackupFile::checkWhileFlushing(path, SqlDialect::Scrutiny::Pages, &problem, &flushFailure)) {
+        *reason = problem.isEmpty() ? flushFailure : QStringLiteral("备份文件检查未通过：%1").arg(problem);
         return false;
     }
-    if (!DurableFiles::flush(path, reason) || !DurableFiles::replace(path, file, reason))
+    if (!DurableFiles::replace(path, file, reason))
         return false;
     DurableFiles::flushFolder(info.absolutePath(), nullptr);
     return true;

@@ -117,12 +117,11 @@ bool DatabaseRestore::replaceFile(const QString &file, QString *reason)
     // The copy is checked too: what reached the disk is what gets restored.
     report(checkingStep(), 0, 0);
     QString problem;
-    if (!BackupFile::check(copy, &problem, SqlDialect::Scrutiny::Pages)) {
-        *reason = QStringLiteral("复制的文件检查未通过：%1").arg(problem);
+    QString flushFailure;
+    if (!BackupFile::checkWhileFlushing(copy, SqlDialect::Scrutiny::Pages, &problem, &flushFailure)) {
+        *reason = problem.isEmpty() ? flushFailure : QStringLiteral("复制的文件检查未通过：%1").arg(problem);
         return false;
     }
-    if (!DurableFiles::flush(copy, reason))
-        return false;
     if (m_beforeReplace)
         m_beforeReplace();
     if (m_data.reopenDatabase([&](QString *failure) { return swapIn(copy, live, kept, failure); }, reason))
