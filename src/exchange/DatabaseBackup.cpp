@@ -107,12 +107,21 @@ bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)
         return false;
     if (!Schema::ensure(target, true, reason))
         return false;
+    // Rows arrive in key order, but each index of the customers takes them in its own order:
+    // with the default small cache every insert would read its index pages back from the file.
+    // The copy is a new file, checked and flushed once it is complete.
+    QSqlError error;
+    for (const char *pragma : {"PRAGMA cache_size = -262144", "PRAGMA synchronous = OFF"}) {
+        if (!target.exec(QString::fromLatin1(pragma), {}, &error)) {
+            *reason = DatabaseErrors::reason(error);
+            return false;
+        }
+    }
     QSqlQuery snapshot(source.database());
     if (!snapshot.exec(source.dialect().beginSnapshot())) {
         *reason = DatabaseErrors::reason(snapshot.lastError());
         return false;
     }
-    QSqlError error;
     if (!target.beginTransaction(&error)) {
         *reason = DatabaseErrors::reason(error);
         return false;

@@ -12,8 +12,9 @@
 namespace {
 
 const char *const VersionTable = "T_SchemaVersion";
-// Values bound in one INSERT of several rows: far below what either engine accepts.
-constexpr int ValuesPerStatement = 8000;
+// Values bound in one INSERT of several rows: enough to spare the server round trips, few
+// enough that preparing the statement stays cheap (SQLite's cost grows with its square).
+constexpr int ValuesPerStatement = 1000;
 
 using Type = SqlDialect::ColumnType;
 
