@@ -47,15 +47,14 @@ bool runTool(const QString &program, const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     BenchHome::addOptions(parser);
-    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each step."), QStringLiteral("R"), QStringLiteral("3")});
+    addRepeatOption(parser, QStringLiteral("3"));
     parser.addHelpOption();
     parser.process(app);
-    const int times = parser.value(QStringLiteral("repeat")).toInt();
+    const int times = repeatCount(parser);
 
     BenchHome home(parser);
     if (!home.isReady())

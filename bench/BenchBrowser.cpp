@@ -78,15 +78,14 @@ void print(const char *step, const Timing &browser, const Timing &reference = {}
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     BenchHome::addOptions(parser);
-    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each step."), QStringLiteral("R"), QStringLiteral("5")});
+    addRepeatOption(parser, QStringLiteral("5"));
     parser.addHelpOption();
     parser.process(app);
-    const int times = parser.value(QStringLiteral("repeat")).toInt();
+    const int times = repeatCount(parser);
 
     BenchHome home(parser);
     if (!home.isReady())

@@ -57,8 +57,7 @@ double percentile(QVector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption goodsOption(QStringLiteral("goods"), QStringLiteral("Generated goods."), QStringLiteral("N"),

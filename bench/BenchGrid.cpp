@@ -129,8 +129,7 @@ QJsonObject runPlainModel(const QString &home, const QString &dbConn)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     BenchHome::addOptions(parser);

@@ -107,8 +107,7 @@ QJsonObject run(const QString &home, const QString &form, int customers, const Q
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     BenchHome::addOptions(parser);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QVector>
@@ -10,6 +11,25 @@
 
 // What every benchmark here needs: elapsed milliseconds, a widget drawn as the operator
 // would see it, and the process's memory.
+// Benchmarks draw off screen unless a platform is asked for (QT_QPA_PLATFORM); call before
+// the application object is made.
+inline void drawOffScreenUnlessAsked()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The --repeat option: how many runs of each step are timed.
+inline void addRepeatOption(QCommandLineParser &parser, const QString &defaultRuns)
+{
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each step."), QStringLiteral("R"), defaultRuns});
+}
+
+inline int repeatCount(const QCommandLineParser &parser)
+{
+    return parser.value(QStringLiteral("repeat")).toInt();
+}
+
 inline double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;

@@ -157,8 +157,7 @@ void print(const char *task, const Tally &tally, int runs)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffScreenUnlessAsked();
     QApplication app(argc, argv);
     // Nobody answers message boxes here: they go to the error stream.
     MessageBoxes::setTestHook([](const MessageBoxes::Record &record) {
