@@ -133,8 +133,11 @@ void RepairCharts::drawGroups()
 {
     QChart *chart = m_view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
+    // Removed axes come back to us: the chart no longer owns them.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     chart->setTitle(chartTitle() + QStringLiteral(" - ") + m_dimensions->currentText());
 
     auto *counts = new QBarSet(countTitle());
