@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
@@ -266,6 +267,8 @@ private slots:
         // The untouched search lists the open orders: the chart follows it.
         press(*window, "BitBtn1");
         QCOMPARE(shown(), (QStringList{"格力 2 55", "海尔 1 7.5", "美的 1 120"}));
+        QCOMPARE(charts->findChild<QLabel *>(QStringLiteral("Label_Total"))->text(),
+                 QStringLiteral("共 4 单，服务费用合计 %1").arg(QLocale::system().toString(182.5, 'f', 2)));
         QVERIFY(f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select Type, count(*) from T_Schedule where zt = :z group by Type"),
                                 {{":z", QStringLiteral("未完成")}}));
         QMap<QString, qint64> byDatabase, byChart;

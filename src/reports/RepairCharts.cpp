@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -45,13 +46,15 @@ QString RepairCharts::feeTitle()
 
 RepairCharts::RepairCharts(TFrm_Data &data, QWidget *parent)
     : QWidget(parent), m_data(data), m_dimensions(new QComboBox(this)), m_view(new QChartView(this)),
-      m_save(new QPushButton(QStringLiteral("保存图片"), this)), m_print(new QPushButton(QStringLiteral("打印图表"), this))
+      m_save(new QPushButton(QStringLiteral("保存图片"), this)), m_print(new QPushButton(QStringLiteral("打印图表"), this)),
+      m_total(new QLabel(this))
 {
     setObjectName(QStringLiteral("RepairCharts"));
     m_dimensions->setObjectName(QStringLiteral("Combo_chart"));
     m_view->setObjectName(QStringLiteral("ChartView"));
     m_save->setObjectName(QStringLiteral("Btn_SaveChart"));
     m_print->setObjectName(QStringLiteral("Btn_PrintChart"));
+    m_total->setObjectName(QStringLiteral("Label_Total"));
     for (QPushButton *button : {m_save, m_print})
         button->setAutoDefault(false);
     for (RepairStatistics::Dimension dimension : RepairStatistics::dimensions())
@@ -65,6 +68,7 @@ RepairCharts::RepairCharts(TFrm_Data &data, QWidget *parent)
     bar->addWidget(m_save);
     bar->addWidget(m_print);
     bar->addStretch();
+    bar->addWidget(m_total);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
@@ -185,6 +189,14 @@ void RepairCharts::drawGroups()
     fees->attachAxis(feeAxis);
 
     chart->legend()->setAlignment(Qt::AlignTop);
+
+    qint64 orders = 0;
+    double feeTotal = 0;
+    for (const RepairStatistics::Group &group : std::as_const(m_shown)) {
+        orders += group.orders;
+        feeTotal += group.fees;
+    }
+    m_total->setText(QStringLiteral("共 %1 单，服务费用合计 %2").arg(orders).arg(QLocale::system().toString(feeTotal, 'f', 2)));
 }
 
 bool RepairCharts::savePicture(const QString &fileName) const

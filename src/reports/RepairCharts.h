@@ -9,6 +9,7 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QLabel;
 class QPrinter;
 class QPushButton;
 class TFrm_Data;
@@ -52,6 +53,7 @@ private:
     QChartView *m_view;
     QPushButton *m_save;
     QPushButton *m_print;
+    QLabel *m_total;
     std::optional<SearchCriteria> m_criteria;
     bool m_stale = true;
     QList<RepairStatistics::Group> m_shown;
