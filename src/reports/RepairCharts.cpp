@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 // More bars than this and their names no longer fit below them.
@@ -32,17 +31,17 @@ QString chartTitle()
 {
     return QStringLiteral("维修信息统计图");
 }
-} // namespace
 
-QString RepairCharts::countTitle()
+QString countTitle()
 {
     return QStringLiteral("维修单数");
 }
 
-QString RepairCharts::feeTitle()
+QString feeTitle()
 {
     return QStringLiteral("服务费用");
 }
+} // namespace
 
 RepairCharts::RepairCharts(TFrm_Data &data, QWidget *parent)
     : QWidget(parent), m_data(data), m_dimensions(new QComboBox(this)), m_view(new QChartView(this)),
@@ -94,11 +93,6 @@ void RepairCharts::setDimension(RepairStatistics::Dimension dimension)
     m_dimensions->setCurrentIndex(m_dimensions->findData(int(dimension)));
 }
 
-QChart *RepairCharts::chart() const
-{
-    return m_view->chart();
-}
-
 void RepairCharts::setCriteria(const SearchCriteria &criteria)
 {
     m_criteria = criteria;
@@ -121,7 +115,7 @@ void RepairCharts::refresh()
     bool read;
     {
         WaitCursor wait;
-        read = RepairStatistics(m_data.database(), m_data.dialect()).groups(dimension(), *m_criteria, &groups, &refusal);
+        read = RepairStatistics(m_data.connection()).groups(dimension(), *m_criteria, &groups, &refusal);
     }
     m_stale = false;
     if (!read) {
@@ -150,6 +144,8 @@ void RepairCharts::drawGroups()
     QStringList labels;
     qint64 mostOrders = 0;
     double mostFees = 0;
+    qint64 orders = 0;
+    double feeTotal = 0;
     for (int i = 0; i < m_shown.size(); ++i) {
         const RepairStatistics::Group &group = m_shown[i];
         labels << group.label;
@@ -157,6 +153,8 @@ void RepairCharts::drawGroups()
         fees->append(i, group.fees);
         mostOrders = qMax(mostOrders, group.orders);
         mostFees = qMax(mostFees, group.fees);
+        orders += group.orders;
+        feeTotal += group.fees;
     }
     auto *bars = new QBarSeries;
     bars->append(counts);
@@ -189,13 +187,6 @@ void RepairCharts::drawGroups()
     fees->attachAxis(feeAxis);
 
     chart->legend()->setAlignment(Qt::AlignTop);
-
-    qint64 orders = 0;
-    double feeTotal = 0;
-    for (const RepairStatistics::Group &group : std::as_const(m_shown)) {
-        orders += group.orders;
-        feeTotal += group.fees;
-    }
     m_total->setText(QStringLiteral("共 %1 单，服务费用合计 %2").arg(orders).arg(QLocale::system().toString(feeTotal, 'f', 2)));
 }
 

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <optional>
 
-class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -29,15 +28,11 @@ public:
     void setDimension(RepairStatistics::Dimension dimension);
     // The groups the chart shows, as read for the current criteria and grouping.
     QList<RepairStatistics::Group> shownGroups() const { return m_shown; }
-    QChart *chart() const;
 
     // The chart as a picture of its size on screen; false when the file cannot be written.
     bool savePicture(const QString &fileName) const;
     // The chart on one page, as large as the page allows.
     void print(QPrinter *printer) const;
-
-    static QString countTitle();
-    static QString feeTitle();
 
 protected:
     void showEvent(QShowEvent *event) override;

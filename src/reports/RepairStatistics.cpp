@@ -1,32 +1,51 @@
 #include "RepairStatistics.h"
 
+#include "DbConnection.h"
 #include "SearchCriteria.h"
-#include "SqlDialect.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 
-RepairStatistics::RepairStatistics(QSqlDatabase db, const SqlDialect &dialect) : m_db(db), m_dialect(dialect) {}
+namespace {
+
+using Dimension = RepairStatistics::Dimension;
+
+struct Grouping
+{
+    Dimension dimension;
+    const char *title;    // how the operator picks it
+    const char *column;   // the column of the orders it groups by
+};
+
+// In the order of the enumeration.
+constexpr Grouping Groupings[] = {
+    {Dimension::Month, "按月份", "repairdate"},
+    {Dimension::Brand, "按品牌", "Type"},
+    {Dimension::Cause, "按故障原因", "reason"},
+    {Dimension::Engineer, "按维修人员", "engineer"},
+};
+
+const Grouping &groupingOf(Dimension dimension)
+{
+    return Groupings[int(dimension)];
+}
+
+} // namespace
+
+RepairStatistics::RepairStatistics(DbConnection &connection) : m_connection(connection) {}
 
 QList<RepairStatistics::Dimension> RepairStatistics::dimensions()
 {
-    return {Dimension::Month, Dimension::Brand, Dimension::Cause, Dimension::Engineer};
+    QList<Dimension> all;
+    for (const Grouping &grouping : Groupings)
+        all << grouping.dimension;
+    return all;
 }
 
 QString RepairStatistics::title(Dimension dimension)
 {
-    switch (dimension) {
-    case Dimension::Month:
-        return QStringLiteral("按月份");
-    case Dimension::Brand:
-        return QStringLiteral("按品牌");
-    case Dimension::Cause:
-        return QStringLiteral("按故障原因");
-    case Dimension::Engineer:
-        return QStringLiteral("按维修人员");
-    }
-    return QString();
+    return QString::fromUtf8(groupingOf(dimension).title);
 }
 
 QString RepairStatistics::blankLabel()
@@ -41,39 +60,22 @@ QString RepairStatistics::othersLabel()
 
 QString RepairStatistics::groupExpression(Dimension dimension) const
 {
-    switch (dimension) {
-    case Dimension::Month:
-        return m_dialect.yearMonth(QStringLiteral("repairdate"));
-    case Dimension::Brand:
-        return QStringLiteral("COALESCE(Type, '')");
-    case Dimension::Cause:
-        return QStringLiteral("COALESCE(reason, '')");
-    case Dimension::Engineer:
-        return QStringLiteral("COALESCE(engineer, '')");
-    }
-    return QString();
+    const QString column = QString::fromLatin1(groupingOf(dimension).column);
+    if (dimension == Dimension::Month)
+        return m_connection.dialect().yearMonth(column);
+    return QStringLiteral("COALESCE(%1, '')").arg(column);
 }
 
 bool RepairStatistics::groups(Dimension dimension, const SearchCriteria &criteria, QList<Group> *result,
                               QSqlError *error) const
 {
     const QString key = groupExpression(dimension);
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     const QString statement = QStringLiteral("select %1 as grp, count(*), sum(fee) from T_Schedule%2 group by %1")
                                   .arg(key, criteria.whereClause());
-    bool done = query.prepare(statement);
-    if (done) {
-        const QVariantMap binds = criteria.binds();
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-            query.bindValue(it.key(), it.value());
-        done = query.exec();
-    }
-    if (!done) {
-        if (error)
-            *error = query.lastError();
+    if (!m_connection.exec(query, statement, criteria.binds(), DbConnection::Access::Read, error))
         return false;
-    }
 
     struct Row
     {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
+class DbConnection;
 class SearchCriteria;
-class SqlDialect;
 
 // The repair orders a search found, counted and their fees summed per month of the repair,
 // brand, fault cause or engineer. The database groups them under the search's own
@@ -23,7 +22,7 @@ public:
         double fees = 0;
     };
 
-    RepairStatistics(QSqlDatabase db, const SqlDialect &dialect);
+    explicit RepairStatistics(DbConnection &connection);
 
     static QList<Dimension> dimensions();
     // "按月份", "按品牌", ...: how the operator picks the grouping.
@@ -43,6 +42,5 @@ public:
 private:
     QString groupExpression(Dimension dimension) const;
 
-    QSqlDatabase m_db;
-    const SqlDialect &m_dialect;
+    DbConnection &m_connection;
 };
