@@ -7,14 +7,18 @@
 #include "Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 QPointer<TFrm_Data> Frm_Data;
 
 namespace {
 int nextConnectionNumber = 0;
+// As long as SQLite's own busy wait (busy_timeout).
+constexpr qint64 LockedStartWaitMs = 5000;
 }
 
 QString TFrm_Data::connectionFailedText()
@@ -90,10 +94,18 @@ bool TFrm_Data::connect(QString *reason)
     if (!m_connection.open(location, reason))
         return false;
     QSqlDatabase db = database();
-    if (!Schema::ensure(m_connection, mayCreate, reason) || !dialect().prepareStorage(db, reason)) {
-        *reason = DatabaseErrors::reason(*reason);
-        m_connection.close();
-        return false;
+    // Two programs starting at once on a new SQLite file: SQLite refuses a step of the one that
+    // meets the other creating the database at once, without a busy wait. Each step undoes
+    // itself when refused, so the steps are tried again for as long as a busy wait lasts.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Schema::ensure(m_connection, mayCreate, reason) || !dialect().prepareStorage(db, reason)) {
+        if (!reason->contains(QLatin1String("database is locked")) || waited.elapsed() > LockedStartWaitMs) {
+            *reason = DatabaseErrors::reason(*reason);
+            m_connection.close();
+            return false;
+        }
+        QThread::msleep(100);
     }
     return true;
 }
