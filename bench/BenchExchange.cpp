@@ -2,8 +2,10 @@
 // peak memory is its own:
 //  - the customer grid exported to .xlsx, beside a plain libxlsxwriter loop that writes the
 //    same cells from the same query;
-//  - a 100,000-row .xlsx imported into the customers, beside the sqlite3 shell's .import of
-//    the same rows as CSV into a table of the same columns.
+//  - a 100,000-row .xlsx imported into the customers, beside the sqlite3 shell loading the
+//    same rows as CSV into the customer table of a new database of this program (.import
+//    into a staging table, then one INSERT ... SELECT: the shell cannot .import into a table
+//    with more columns than the file). Both fill the same table with the same indexes.
 //
 //   bench_exchange [--rows N]
 
@@ -184,12 +186,14 @@ double importWorkbook(const QString &home, const QString &file, int *succeeded)
 std::pair<double, long> shellImport(const QString &dir)
 {
     const QString database = QDir(dir).filePath(QStringLiteral("shell.db"));
-    QFile::remove(database);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    QFile::copy(QDir(dir).filePath(QStringLiteral("new.db")), database);
     const QString sql = QStringLiteral(
-        "CREATE TABLE staging (CustCode VARCHAR(50), Company VARCHAR(200), airframe VARCHAR(50), Type VARCHAR(20), "
-        "model VARCHAR(50), taishu VARCHAR(50), retail DOUBLE, money DOUBLE, Address VARCHAR(160), Mobile VARCHAR(20));\n"
-        "CREATE UNIQUE INDEX ix_staging_code ON staging (CustCode);\n"
-        ".import --csv --skip 1 %1 staging\n").arg(QDir(dir).filePath(QStringLiteral("import.csv")));
+        "CREATE TEMP TABLE staging (CustCode, Company, airframe, Type, model, taishu, retail, money, Address, Mobile);\n"
+        ".import --csv --skip 1 %1 staging\n"
+        "INSERT INTO custom (CustCode, Company, airframe, Type, model, taishu, retail, money, Address, Mobile) "
+        "SELECT * FROM staging;\n").arg(QDir(dir).filePath(QStringLiteral("import.csv")));
     const bool measured = QFile::exists(QStringLiteral("/usr/bin/time"));
     QElapsedTimer timer;
     timer.start();
@@ -267,6 +271,8 @@ int main(int argc, char *argv[])
         fillCustomers(data, rows);
         TFrm_Data empty(w.filePath(QStringLiteral("empty")));
     }
+    // A copy of the new database for the shell, closed cleanly: the file alone holds it all.
+    QFile::copy(w.filePath(QStringLiteral("empty/DataBase/server.db")), w.filePath(QStringLiteral("new.db")));
     writeImportFiles(work.path(), rows);
 
     const QStringList common = {QStringLiteral("--dir"), work.path(), QStringLiteral("--rows"), QString::number(rows)};
@@ -281,7 +287,7 @@ int main(int argc, char *argv[])
     std::printf("%-40s %10.0f %12.1f\n", "plain libxlsxwriter loop, same cells", plain.first, plain.second / 1024.0);
     std::printf("%-40s %10.2f\n", "ratio (target within 2)", grid.first / plain.first);
     std::printf("%-40s %10.0f %12.1f\n", "import .xlsx into customers", imported.first, imported.second / 1024.0);
-    std::printf("%-40s %10.0f %12.1f\n", "sqlite3 .import of the same CSV", shell.first, shell.second / 1024.0);
+    std::printf("%-40s %10.0f %12.1f\n", "sqlite3 shell, same CSV into customers", shell.first, shell.second / 1024.0);
     std::printf("%-40s %10.2f\n", "ratio (target within 3)", imported.first / shell.first);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "PermissionFunctions.h"
+#include "RepeatedStatement.h"
 #include "TFrm_Data.h"
 #include "TestHome.h"
 
@@ -247,6 +248,51 @@ private slots:
         QCOMPARE(messages.messages().size(), 1);
         QCOMPARE(scalar(data, QStringLiteral("select Company from custom where CustCode = :code"), {{":code", "K'1\\%"}}).toString(),
                  QStringLiteral("甲"));
+    }
+
+    // A bulk load's statement stores each value as Qt's own binding does (the same value and,
+    // on SQLite, the same storage class), reports a refusal the same way and goes on after it.
+    void repeatedStatementStoresWhatQtStores_data() { TestHome::addEngineRows(); }
+    void repeatedStatementStoresWhatQtStores()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        const QStringList columns = {"CustCode", "Company", "retail", "number", "buydate", "isgathering", "Mobile", "memo"};
+        const QVariantList values = {
+            QString(), QString(200, QChar(0x9F98)), 1234567890.125, qlonglong(2147483647),
+            QDateTime(QDate(2026, 12, 11), QTime(23, 59, 58, 999)), true, QVariant(QMetaType::fromType<QString>()),
+            QStringLiteral("多行\n备注 'quoted' %_"),
+        };
+        const QString sql = QStringLiteral("insert into custom (%1) values (%2)")
+                                .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        QVariantList byQt = values;
+        byQt[0] = QStringLiteral("QT");
+        QSqlQuery query(data.database());
+        QVERIFY(query.prepare(sql));
+        for (int i = 0; i < byQt.size(); ++i)
+            query.bindValue(i, byQt[i]);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+
+        RepeatedStatement statement(data.database(), sql);
+        QVariantList fast = values;
+        fast[0] = QStringLiteral("QT");
+        QVERIFY(!statement.exec(fast));
+        QVERIFY(data.dialect().isUniqueViolation(statement.lastError()));
+        fast[0] = QStringLiteral("FAST");
+        QVERIFY2(statement.exec(fast), qPrintable(statement.lastError().text()));
+
+        const bool sqlite = engine == QLatin1String("sqlite");
+        for (const QString &column : columns.mid(1)) {
+            const QString read = sqlite ? QStringLiteral("select %1, typeof(%1) from custom where CustCode = :code")
+                                        : QStringLiteral("select %1, %1 from custom where CustCode = :code");
+            QVERIFY(data.RunQuery(data.Qry_Temp, read.arg(column), {{":code", "QT"}}));
+            const QVariant qtValue = data.Qry_Temp->value(0, 0);
+            const QString qtClass = data.Qry_Temp->value(0, 1).toString();
+            QVERIFY(data.RunQuery(data.Qry_Temp, read.arg(column), {{":code", "FAST"}}));
+            QCOMPARE(data.Qry_Temp->value(0, 0), qtValue);
+            QCOMPARE(data.Qry_Temp->value(0, 1).toString(), qtClass);
+        }
     }
 
     // Whatever time zone the server keeps, a date and time comes back as it was written.

@@ -221,6 +221,68 @@ private slots:
         }
     }
 
+    // Rows go in by chunks of one statement; a refused row anywhere in a chunk (first, last,
+    // a duplicate of a row of the same sheet) sends the chunk row by row. Every other row goes
+    // in with its own values, none shifted to a neighbour's code.
+    void refusalsAnywhereInAChunk_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("duplicates");   // sheet rows repeating the code of row 2
+        QTest::addColumn<QList<int>>("notNumbers");   // sheet rows with a text as their price
+        const int chunk = CustomerImport::ChunkRows;
+        for (const QString &engine : TestHome::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " none") << engine << QList<int>{} << QList<int>{};
+            QTest::newRow(e + " first and last of a chunk") << engine << QList<int>{chunk + 2, 2 * chunk + 1} << QList<int>{};
+            QTest::newRow(e + " same sheet, two chunks") << engine << QList<int>{3, chunk + 7, 2 * chunk + 5} << QList<int>{4};
+            QTest::newRow(e + " across a batch") << engine << QList<int>{CustomerImport::BatchRows, CustomerImport::BatchRows + 1}
+                                                 << QList<int>{CustomerImport::BatchRows + 2};
+        }
+    }
+    void refusalsAnywhereInAChunk()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, duplicates);
+        QFETCH(QList<int>, notNumbers);
+        ServiceFixture f(engine);
+        const int rows = CustomerImport::BatchRows + 3 * CustomerImport::ChunkRows + 9;
+        SheetCells sheet;
+        const QStringList headers = {"编号", "名称", "单价"};
+        for (int column = 0; column < headers.size(); ++column)
+            sheet.setText(0, column, headers[column]);
+        for (int row = 1; row <= rows; ++row) {
+            const int sheetRow = row + 1;
+            sheet.setText(row, 0, duplicates.contains(sheetRow) ? QStringLiteral("C2") : QStringLiteral("C%1").arg(sheetRow));
+            sheet.setText(row, 1, QStringLiteral("名称%1").arg(sheetRow));
+            sheet.setText(row, 2, notNumbers.contains(sheetRow) ? QStringLiteral("abc") : QString::number(sheetRow));
+        }
+        sheet.finish();
+        CustomerImport import(f.data.database(), f.data.dialect(), sheet,
+                              {{"编号", "CustCode"}, {"名称", "Company"}, {"单价", "retail"}}, &THzSpell::PinyinInitials);
+        while (!import.atEnd())
+            import.importRows(CustomerImport::BatchRows);
+
+        QList<int> failedRows;
+        for (const CustomerImport::Failure &failure : import.failures())
+            failedRows << failure.sheetRow;
+        QList<int> expectedFailures = duplicates + notNumbers;
+        std::sort(expectedFailures.begin(), expectedFailures.end());
+        QCOMPARE(failedRows, expectedFailures);
+        QCOMPARE(import.succeeded(), rows - expectedFailures.size());
+        for (const CustomerImport::Failure &failure : import.failures()) {
+            QCOMPARE(failure.reason, duplicates.contains(failure.sheetRow) ? QStringLiteral("用户编号“C2”已经存在")
+                                                                          : QStringLiteral("“单价”不是数字：abc"));
+        }
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where CustCode like 'C%'")).toInt(), import.succeeded());
+        // Each stored row holds the name and price of the row its code came from.
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where CustCode like 'C%' and "
+                                         "(Company <> '名称' || substr(CustCode, 2) or retail <> cast(substr(CustCode, 2) as integer))"))
+                     .toInt(),
+                 0);
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'C2'")).toString(),
+                 THzSpell::PinyinInitials(QStringLiteral("名称2")));
+    }
+
     // The disk fills in the middle of a batch, and SQLite undoes the whole transaction: what
     // the counts say went in is exactly what the table holds, and no row went in on its own.
     void fullDiskKeepsTheCountsTrue()

@@ -19,6 +19,10 @@ bool SqlDialect::prepareStorage(QSqlDatabase &, QString *) const
 
 void SqlDialect::beforeClose(QSqlDatabase &) const {}
 
+void SqlDialect::beginBulkLoad(QSqlDatabase &) const {}
+
+void SqlDialect::endBulkLoad(QSqlDatabase &) const {}
+
 QStringList SqlDialect::tableNames(QSqlDatabase &db) const
 {
     QStringList names;

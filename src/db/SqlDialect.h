@@ -53,6 +53,10 @@ public:
     virtual bool prepareStorage(QSqlDatabase &db, QString *error) const;
     // Run before the connection closes at the end of the run.
     virtual void beforeClose(QSqlDatabase &db) const;
+    // Around a load of many batches of rows: the engine may put off work it would otherwise
+    // repeat after every batch.
+    virtual void beginBulkLoad(QSqlDatabase &db) const;
+    virtual void endBulkLoad(QSqlDatabase &db) const;
     // Whether the connection still reaches the server after a statement failed.
     virtual bool connectionAlive(QSqlDatabase &db) const = 0;
     // Reading a table's keys in their own order reads its rows too (the rows are stored in

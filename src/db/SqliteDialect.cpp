@@ -58,6 +58,21 @@ void SqliteDialect::beforeClose(QSqlDatabase &db) const
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
+void SqliteDialect::beginBulkLoad(QSqlDatabase &db) const
+{
+    // The index pages a load touches change in every batch: copied back into the database
+    // once at the end rather than after each commit.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+}
+
+void SqliteDialect::endBulkLoad(QSqlDatabase &db) const
+{
+    QSqlQuery query(db);
+    // SQLite's own default, which this program never changes.
+    query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
 QString SqliteDialect::likeIgnoringCase(const QString &expr, const QString &placeholder) const
 {
     // SQLite's LIKE ignores the case of ASCII letters; the other letters have no case here.

@@ -24,6 +24,8 @@ public:
     bool errorMayEndTransaction(const QSqlError &error) const override;
     bool prepareStorage(QSqlDatabase &db, QString *error) const override;
     void beforeClose(QSqlDatabase &db) const override;
+    void beginBulkLoad(QSqlDatabase &db) const override;
+    void endBulkLoad(QSqlDatabase &db) const override;
     // The snapshot is taken by the first read of the transaction.
     QString beginSnapshot() const override { return QStringLiteral("BEGIN"); }
     QStringList compactStatements() const override { return {QStringLiteral("VACUUM")}; }

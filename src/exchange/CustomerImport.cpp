@@ -139,7 +139,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
 CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
                                const QList<Pair> &pairs, NameInitials initials)
     : m_db(db), m_dialect(dialect), m_sheet(sheet), m_initials(initials),
-      m_rowSavepoints(dialect.failedStatementAbortsTransaction()), m_insert(db), m_control(db)
+      m_rowSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db)
 {
     QStringList headers = sheet.row(0);
     bool pinyinMapped = false;
@@ -176,10 +176,26 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
         columns << PinyinField;
     if (columns.isEmpty() && m_mappingError.isEmpty())
         m_mappingError = QStringLiteral("没有设置任何字段的对应关系");
-    if (m_mappingError.isEmpty())
-        m_insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(CustomerTable, columns.join(QStringLiteral(", ")),
-                                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    if (m_mappingError.isEmpty()) {
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(CustomerTable, columns.join(QStringLiteral(", ")));
+        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        m_insert = std::make_unique<RepeatedStatement>(db, insert + row);
+        m_chunkInsert = std::make_unique<RepeatedStatement>(db, insert + QStringList(ChunkRows, row).join(QLatin1Char(',')));
+        m_dialect.beginBulkLoad(m_db);
+        m_bulkLoad = true;
+    }
+}
+
+CustomerImport::~CustomerImport()
+{
+    endBulkLoad();
+}
+
+void CustomerImport::endBulkLoad()
+{
+    if (m_bulkLoad)
+        m_dialect.endBulkLoad(m_db);
+    m_bulkLoad = false;
 }
 
 bool CustomerImport::rowValues(int row, QVariantList *values, QString *reason) const
@@ -191,7 +207,7 @@ bool CustomerImport::rowValues(int row, QVariantList *values, QString *reason) c
         values->append(value);
     }
     if (m_nameTarget >= 0)
-        values->append(m_initials(m_sheet.text(row, m_targets[m_nameTarget].sheetColumn)).trimmed().left(PinyinLength));
+        values->append(m_initials(values->at(m_nameTarget).toString()).trimmed().left(PinyinLength));
     return true;
 }
 
@@ -220,6 +236,61 @@ bool CustomerImport::run(const QString &sql)
     return ok;
 }
 
+bool CustomerImport::execGuarded(RepeatedStatement &statement, const QVariantList &values, QSqlError *error)
+{
+    // Where a refused statement undoes only itself, it needs no savepoint of its own.
+    if (m_rowSavepoints)
+        run(QStringLiteral("SAVEPOINT import_rows"));
+    const bool ok = statement.exec(values);
+    if (!ok)
+        *error = statement.lastError();
+    if (m_rowSavepoints) {
+        if (!ok)
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
+        run(QStringLiteral("RELEASE SAVEPOINT import_rows"));
+    }
+    return ok;
+}
+
+QString CustomerImport::insertChunk(QVector<PendingRow> &chunk, QList<int> *inserted)
+{
+    QSqlError error;
+    // Most sheets go in whole: one statement for the chunk. Only when it is refused are its
+    // rows tried one by one, so that each refused row is known with its reason.
+    if (chunk.size() == ChunkRows) {
+        QVariantList all;
+        all.reserve(chunk.size() * chunk.first().values.size());
+        for (const PendingRow &pending : std::as_const(chunk))
+            all += pending.values;
+        if (execGuarded(*m_chunkInsert, all, &error)) {
+            for (const PendingRow &pending : std::as_const(chunk))
+                inserted->append(pending.row);
+            m_succeeded += chunk.size();
+            chunk.clear();
+            return QString();
+        }
+    }
+    QString lost = m_dialect.errorMayEndTransaction(error) ? refusal(error, chunk.first().values) : QString();
+    for (const PendingRow &pending : std::as_const(chunk)) {
+        // Once the transaction is gone no row of the chunk goes in.
+        if (!lost.isEmpty()) {
+            m_failures.append({pending.row + 1, lost});
+            continue;
+        }
+        if (execGuarded(*m_insert, pending.values, &error)) {
+            inserted->append(pending.row);
+            ++m_succeeded;
+            continue;
+        }
+        const QString reason = refusal(error, pending.values);
+        m_failures.append({pending.row + 1, reason});
+        if (m_dialect.errorMayEndTransaction(error))
+            lost = reason;
+    }
+    chunk.clear();
+    return lost;
+}
+
 void CustomerImport::importRows(int count)
 {
     const int end = qMin(m_sheet.rowCount(), m_next + count);
@@ -233,49 +304,28 @@ void CustomerImport::importRows(int count)
     const int failuresBefore = m_failures.size();
     const int succeededBefore = m_succeeded;
     QList<int> insertedRows;
+    QVector<PendingRow> chunk;
     QString batchLost;
     m_db.transaction();
-    for (; m_next < end; ++m_next) {
-        QVariantList values;
-        QString reason;
+    for (; m_next < end && batchLost.isEmpty(); ++m_next) {
         bool blank = true;
         for (const Target &target : std::as_const(m_targets))
-            blank = blank && m_sheet.text(m_next, target.sheetColumn).trimmed().isEmpty();
+            blank = blank && m_sheet.view(m_next, target.sheetColumn).trimmed().isEmpty();
         // A blank line in the sheet is no customer.
         if (blank)
             continue;
-        if (!rowValues(m_next, &values, &reason)) {
+        PendingRow pending{m_next, {}};
+        QString reason;
+        if (!rowValues(m_next, &pending.values, &reason)) {
             m_failures.append({m_next + 1, reason});
             continue;
         }
-        // A row is one INSERT: where a refused statement undoes only itself, it needs no
-        // savepoint of its own.
-        if (m_rowSavepoints)
-            run(QStringLiteral("SAVEPOINT import_row"));
-        for (int i = 0; i < values.size(); ++i)
-            m_insert.bindValue(i, values[i]);
-        const bool inserted = m_insert.exec();
-        const QSqlError error = inserted ? QSqlError() : m_insert.lastError();
-        m_insert.finish();
-        if (inserted) {
-            if (m_rowSavepoints)
-                run(QStringLiteral("RELEASE SAVEPOINT import_row"));
-            ++m_succeeded;
-            insertedRows << m_next;
-        } else {
-            if (m_rowSavepoints) {
-                run(QStringLiteral("ROLLBACK TO SAVEPOINT import_row"));
-                run(QStringLiteral("RELEASE SAVEPOINT import_row"));
-            }
-            m_failures.append({m_next + 1, refusal(error, values)});
-            if (m_dialect.errorMayEndTransaction(error)) {
-                // The rows after it would go in outside the batch; they start a new one.
-                batchLost = refusal(error, values);
-                ++m_next;
-                break;
-            }
-        }
+        chunk.append(std::move(pending));
+        if (chunk.size() == ChunkRows)
+            batchLost = insertChunk(chunk, &insertedRows);
     }
+    if (batchLost.isEmpty())
+        batchLost = insertChunk(chunk, &insertedRows);
     if (!batchLost.isEmpty() || !m_db.commit()) {
         // The whole batch is lost: every row of it that went in is a failure now.
         const QString reason = batchLost.isEmpty() ? m_db.lastError().text() : batchLost;
@@ -283,7 +333,9 @@ void CustomerImport::importRows(int count)
         m_succeeded = succeededBefore;
         for (int row : std::as_const(insertedRows))
             m_failures.append({row + 1, reason});
-        std::sort(m_failures.begin() + failuresBefore, m_failures.end(),
-                  [](const Failure &a, const Failure &b) { return a.sheetRow < b.sheetRow; });
     }
+    std::sort(m_failures.begin() + failuresBefore, m_failures.end(),
+              [](const Failure &a, const Failure &b) { return a.sheetRow < b.sheetRow; });
+    if (atEnd())
+        endBulkLoad();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RepeatedStatement.h"
 #include "SheetCells.h"
 
 #include <QList>
@@ -8,14 +9,16 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 class SqlDialect;
 struct ColumnDefinition;
 
 // Appends one customer per sheet row below the header row. Each row goes in whole or not at
-// all: one INSERT per row inside transactions of a batch of rows, with a savepoint around it
-// where a refused statement would spoil the transaction, so a refused row leaves no trace
-// and the rows after it go on. A failed row is counted with its reason.
+// all: the rows go in by chunks of one INSERT each inside transactions of a batch of rows;
+// a chunk the database refuses is tried again row by row, so a refused row leaves no trace
+// and the rows after it go on. Where a refused statement would spoil the transaction, each
+// statement has a savepoint around it. A failed row is counted with its reason.
 class CustomerImport
 {
 public:
@@ -32,12 +35,15 @@ public:
     };
     // Rows per transaction: large enough to be fast, small enough to show progress.
     static constexpr int BatchRows = 2000;
+    // Rows per INSERT statement, well below every engine's limit of bound values.
+    static constexpr int ChunkRows = 50;
 
     // The pinyin initials of a name; fills pinyin when the mapping leaves it out.
     using NameInitials = QString (*)(const QString &);
 
     CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
                    const QList<Pair> &pairs, NameInitials initials);
+    ~CustomerImport();
 
     // Sheet rows after the header.
     int rowCount() const { return qMax(0, m_sheet.rowCount() - 1); }
@@ -59,9 +65,20 @@ private:
         const ColumnDefinition *column;
     };
 
+    // A row read and converted, waiting for its chunk.
+    struct PendingRow
+    {
+        int row;
+        QVariantList values;
+    };
+
     bool rowValues(int row, QVariantList *values, QString *reason) const;
     QString refusal(const QSqlError &error, const QVariantList &values) const;
     bool run(const QString &sql);
+    void endBulkLoad();
+    bool execGuarded(RepeatedStatement &statement, const QVariantList &values, QSqlError *error);
+    // Inserts and empties the chunk; returns the reason when a refusal ended the transaction.
+    QString insertChunk(QVector<PendingRow> &chunk, QList<int> *inserted);
 
     QSqlDatabase m_db;
     const SqlDialect &m_dialect;
@@ -71,8 +88,10 @@ private:
     int m_nameTarget = -1;        // pinyin comes from this target
     QString m_mappingError;       // every row fails with it
     bool m_rowSavepoints;         // a refused INSERT spoils the transaction without one
-    QSqlQuery m_insert;
-    QSqlQuery m_control;          // the savepoints around each row
+    std::unique_ptr<RepeatedStatement> m_insert;        // one row
+    std::unique_ptr<RepeatedStatement> m_chunkInsert;   // ChunkRows rows
+    QSqlQuery m_control;          // the savepoints around each statement
+    bool m_bulkLoad = false;
     int m_next = 1;
     int m_succeeded = 0;
     QList<Failure> m_failures;

@@ -43,11 +43,11 @@ public:
         return index;
     }
 
-    QString text(size_t index) const
+    std::string_view text(size_t index) const
     {
         if (index >= m_starts.size())
-            return QString();
-        return QString::fromUtf8(m_buffer.data() + m_starts[index], qsizetype(m_ends[index] - m_starts[index]));
+            return {};
+        return std::string_view(m_buffer).substr(m_starts[index], m_ends[index] - m_starts[index]);
     }
 
 private:
@@ -304,14 +304,16 @@ public:
     {
         cells.reserve(int(m_cells.size()), qsizetype(m_cells.size()) * 8);
         for (const RawCell &cell : m_cells) {
-            QString text;
+            const int row = int(cell.row);
+            const int column = int(cell.column);
             switch (cell.kind) {
-            case RawCell::Number: text = SheetText::number(cell.number, formats.format(rangeFormat(cell)), origin); break;
-            case RawCell::String: text = strings.text(size_t(cell.number)); break;
-            case RawCell::Text: text = QString::fromStdString(m_texts[size_t(cell.number)]); break;
-            case RawCell::Bool: text = cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+            case RawCell::Number:
+                cells.setText(row, column, SheetText::number(cell.number, formats.format(rangeFormat(cell)), origin));
+                break;
+            case RawCell::String: cells.setUtf8Text(row, column, strings.text(size_t(cell.number))); break;
+            case RawCell::Text: cells.setUtf8Text(row, column, m_texts[size_t(cell.number)]); break;
+            case RawCell::Bool: cells.setText(row, column, cell.number != 0 ? u"TRUE" : u"FALSE"); break;
             }
-            cells.setText(int(cell.row), int(cell.column), text);
         }
         cells.finish();
     }

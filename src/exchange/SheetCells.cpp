@@ -1,5 +1,6 @@
 #include "SheetCells.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 void SheetCells::setText(int row, int column, QStringView text)
@@ -8,6 +9,20 @@ void SheetCells::setText(int row, int column, QStringView text)
         return;
     m_entries.append({keyOf(row, column), quint32(m_buffer.size()), quint32(text.size())});
     m_buffer.append(text);
+}
+
+void SheetCells::setUtf8Text(int row, int column, std::string_view text)
+{
+    if (text.empty() || row < 0 || column < 0)
+        return;
+    // UTF-16 takes no more units than UTF-8 takes bytes.
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + qsizetype(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar *const first = m_buffer.data() + start;
+    const qsizetype length = decoder.appendToBuffer(first, QByteArrayView(text.data(), qsizetype(text.size()))) - first;
+    m_buffer.resize(start + length);
+    m_entries.append({keyOf(row, column), quint32(start), quint32(length)});
 }
 
 void SheetCells::reserve(int cells, qsizetype characters)
@@ -58,10 +73,10 @@ const SheetCells::Entry *SheetCells::find(int row, int column) const
     return it != last && it->key == key ? &*it : nullptr;
 }
 
-QString SheetCells::text(int row, int column) const
+QStringView SheetCells::view(int row, int column) const
 {
     const Entry *entry = find(row, column);
-    return entry ? m_buffer.mid(entry->start, entry->length) : QString();
+    return entry ? QStringView(m_buffer).sliced(entry->start, entry->length) : QStringView();
 }
 
 bool SheetCells::isRowEmpty(int row) const

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVector>
+#include <string_view>
 
 // The cells of one worksheet as the texts the sheet displays, row and column numbered from 0.
 // The texts share one buffer: a 100,000-row sheet costs its characters and a small index,
@@ -13,6 +14,8 @@ public:
     // Cells may be set in any order; a cell set twice keeps the later text. Empty texts are
     // not kept.
     void setText(int row, int column, QStringView text);
+    // The same for a text in UTF-8, decoded straight into the shared buffer.
+    void setUtf8Text(int row, int column, std::string_view text);
     // Room for this many cells and characters, when they are known beforehand.
     void reserve(int cells, qsizetype characters);
     // Call once after the last setText, before reading.
@@ -21,7 +24,9 @@ public:
     // Rows and columns up to the last one that holds a text.
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return m_columnCount; }
-    QString text(int row, int column) const;
+    QString text(int row, int column) const { return view(row, column).toString(); }
+    // The same text without a copy, valid while the cells are.
+    QStringView view(int row, int column) const;
     bool isRowEmpty(int row) const;
     // The texts of a row, one per column.
     QStringList row(int row) const;
