@@ -188,6 +188,8 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
 
 CustomerImport::~CustomerImport()
 {
+    if (m_prepared.valid())
+        m_prepared.wait();
     endBulkLoad();
 }
 
@@ -291,6 +293,35 @@ QString CustomerImport::insertChunk(QVector<PendingRow> &chunk, QList<int> *inse
     return lost;
 }
 
+CustomerImport::PreparedRows CustomerImport::prepareRows(int begin, int end) const
+{
+    PreparedRows prepared{begin, end, {}};
+    prepared.rows.reserve(end - begin);
+    for (int row = begin; row < end; ++row) {
+        bool blank = true;
+        for (const Target &target : m_targets)
+            blank = blank && m_sheet.view(row, target.sheetColumn).trimmed().isEmpty();
+        // A blank line in the sheet is no customer.
+        if (blank)
+            continue;
+        PendingRow pending{row, {}, {}};
+        if (!rowValues(row, &pending.values, &pending.reason))
+            pending.values.clear();
+        prepared.rows.append(std::move(pending));
+    }
+    return prepared;
+}
+
+CustomerImport::PreparedRows CustomerImport::takePrepared(int begin, int end)
+{
+    if (m_prepared.valid()) {
+        PreparedRows prepared = m_prepared.get();
+        if (prepared.begin == begin && prepared.end == end)
+            return prepared;
+    }
+    return prepareRows(begin, end);
+}
+
 void CustomerImport::importRows(int count)
 {
     const int end = qMin(m_sheet.rowCount(), m_next + count);
@@ -301,28 +332,34 @@ void CustomerImport::importRows(int count)
         }
         return;
     }
+    PreparedRows batch = takePrepared(m_next, end);
+    // The next batch is read and converted on another core while this one goes in.
+    if (end < m_sheet.rowCount()) {
+        const int nextEnd = qMin(m_sheet.rowCount(), end + count);
+        m_prepared = std::async(std::launch::async, [this, end, nextEnd] { return prepareRows(end, nextEnd); });
+    }
     const int failuresBefore = m_failures.size();
     const int succeededBefore = m_succeeded;
     QList<int> insertedRows;
     QVector<PendingRow> chunk;
     QString batchLost;
+    m_next = end;
     m_db.transaction();
-    for (; m_next < end && batchLost.isEmpty(); ++m_next) {
-        bool blank = true;
-        for (const Target &target : std::as_const(m_targets))
-            blank = blank && m_sheet.view(m_next, target.sheetColumn).trimmed().isEmpty();
-        // A blank line in the sheet is no customer.
-        if (blank)
-            continue;
-        PendingRow pending{m_next, {}};
-        QString reason;
-        if (!rowValues(m_next, &pending.values, &reason)) {
-            m_failures.append({m_next + 1, reason});
+    for (PendingRow &pending : batch.rows) {
+        if (!pending.reason.isEmpty()) {
+            m_failures.append({pending.row + 1, pending.reason});
             continue;
         }
         chunk.append(std::move(pending));
-        if (chunk.size() == ChunkRows)
+        if (chunk.size() == ChunkRows) {
+            const int last = chunk.last().row;
             batchLost = insertChunk(chunk, &insertedRows);
+            if (!batchLost.isEmpty()) {
+                // The rows after the chunk start a new batch.
+                m_next = last + 1;
+                break;
+            }
+        }
     }
     if (batchLost.isEmpty())
         batchLost = insertChunk(chunk, &insertedRows);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <future>
 #include <memory>
 
 class SqlDialect;
@@ -65,14 +66,25 @@ private:
         const ColumnDefinition *column;
     };
 
-    // A row read and converted, waiting for its chunk.
+    // A sheet row read and converted: its values, or the reason they cannot go in.
     struct PendingRow
     {
         int row;
         QVariantList values;
+        QString reason;
+    };
+    // Sheet rows [begin, end) read and converted, blank rows left out.
+    struct PreparedRows
+    {
+        int begin = 0;
+        int end = 0;
+        QVector<PendingRow> rows;
     };
 
     bool rowValues(int row, QVariantList *values, QString *reason) const;
+    PreparedRows prepareRows(int begin, int end) const;
+    // The rows prepared beforehand when they are the ones asked for, else read now.
+    PreparedRows takePrepared(int begin, int end);
     QString refusal(const QSqlError &error, const QVariantList &values) const;
     bool run(const QString &sql);
     void endBulkLoad();
@@ -95,4 +107,6 @@ private:
     int m_next = 1;
     int m_succeeded = 0;
     QList<Failure> m_failures;
+    // The next batch, prepared on another core; last, so that it ends before what it reads.
+    std::future<PreparedRows> m_prepared;
 };
