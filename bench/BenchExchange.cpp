@@ -7,7 +7,10 @@
 //    into a staging table, then one INSERT ... SELECT: the shell cannot .import into a table
 //    with more columns than the file). Both fill the same table with the same indexes.
 //
-//   bench_exchange [--rows N]
+// Each step runs --repeat times, the import and the shell taking turns; the best and the
+// median run are printed, the ratios taken from the best runs.
+//
+//   bench_exchange [--rows N] [--repeat R]
 
 #include "BenchSupport.h"
 #include "CustomerImport.h"
@@ -232,6 +235,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("One step (internal)."), QStringLiteral("name"));
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Working folder (internal)."), QStringLiteral("dir"));
     parser.addOptions({rowsOption, stepOption, dirOption});
+    addRepeatOption(parser, QStringLiteral("3"));
     parser.addHelpOption();
     parser.process(app);
 
@@ -246,8 +250,12 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (step == QLatin1String("import")) {
+        // Every run imports into a new database of its own.
+        QDir(dir.filePath(QStringLiteral("import"))).removeRecursively();
+        dir.mkpath(QStringLiteral("import/DataBase"));
+        QFile::copy(dir.filePath(QStringLiteral("new.db")), dir.filePath(QStringLiteral("import/DataBase/server.db")));
         int succeeded = 0;
-        const double ms = importWorkbook(dir.filePath(QStringLiteral("empty")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded);
+        const double ms = importWorkbook(dir.filePath(QStringLiteral("import")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded);
         if (succeeded != parser.value(rowsOption).toInt())
             qFatal("imported %d rows", succeeded);
         report(ms, peakKilobytes());
@@ -276,18 +284,33 @@ int main(int argc, char *argv[])
     writeImportFiles(work.path(), rows);
 
     const QStringList common = {QStringLiteral("--dir"), work.path(), QStringLiteral("--rows"), QString::number(rows)};
-    const auto grid = child(QStringList{QStringLiteral("--step"), QStringLiteral("export-grid")} + common);
-    const auto plain = child(QStringList{QStringLiteral("--step"), QStringLiteral("export-plain")} + common);
-    const auto imported = child(QStringList{QStringLiteral("--step"), QStringLiteral("import")} + common);
-    const auto shell = child(QStringList{QStringLiteral("--step"), QStringLiteral("shell-import")} + common);
+    const auto run = [&](const QString &name, Timing *timing, long *peak) {
+        const auto [ms, kilobytes] = child(QStringList{QStringLiteral("--step"), name} + common);
+        timing->samples << ms;
+        *peak = std::max(*peak, kilobytes);
+    };
+    Timing grid, plain, imported, shell;
+    long gridPeak = 0, plainPeak = 0, importPeak = 0, shellPeak = 0;
+    for (int i = 0; i < repeatCount(parser); ++i) {
+        run(QStringLiteral("export-grid"), &grid, &gridPeak);
+        run(QStringLiteral("export-plain"), &plain, &plainPeak);
+        run(QStringLiteral("import"), &imported, &importPeak);
+        run(QStringLiteral("shell-import"), &shell, &shellPeak);
+    }
 
-    std::printf("%d rows\n", rows);
-    std::printf("%-40s %10s %12s\n", "step", "ms", "peak MiB");
-    std::printf("%-40s %10.0f %12.1f\n", "export grid to .xlsx", grid.first, grid.second / 1024.0);
-    std::printf("%-40s %10.0f %12.1f\n", "plain libxlsxwriter loop, same cells", plain.first, plain.second / 1024.0);
-    std::printf("%-40s %10.2f\n", "ratio (target within 2)", grid.first / plain.first);
-    std::printf("%-40s %10.0f %12.1f\n", "import .xlsx into customers", imported.first, imported.second / 1024.0);
-    std::printf("%-40s %10.0f %12.1f\n", "sqlite3 shell, same CSV into customers", shell.first, shell.second / 1024.0);
-    std::printf("%-40s %10.2f\n", "ratio (target within 3)", imported.first / shell.first);
+    const auto line = [](const char *name, const Timing &timing, long peak) {
+        std::printf("%-40s %10.0f %10.0f %12.1f\n", name, timing.min(), timing.median(), peak / 1024.0);
+    };
+    const auto ratio = [](const char *name, const Timing &ours, const Timing &reference) {
+        std::printf("%-40s %10.2f %10.2f\n", name, ours.min() / reference.min(), ours.median() / reference.median());
+    };
+    std::printf("%d rows, %d runs of each step\n", rows, repeatCount(parser));
+    std::printf("%-40s %10s %10s %12s\n", "step", "best ms", "median ms", "peak MiB");
+    line("export grid to .xlsx", grid, gridPeak);
+    line("plain libxlsxwriter loop, same cells", plain, plainPeak);
+    ratio("ratio (target within 2)", grid, plain);
+    line("import .xlsx into customers", imported, importPeak);
+    line("sqlite3 shell, same CSV into customers", shell, shellPeak);
+    ratio("ratio (target within 3)", imported, shell);
     return 0;
 }
