@@ -442,6 +442,49 @@ private slots:
         }
     }
 
+    // The check of a copy goes over the tables side by side; a damaged page in any of them is
+    // found, whether in the largest table or in a small table's index.
+    void checkFindsADamagedPageInAnyTable_data()
+    {
+        QTest::addColumn<QString>("tree");
+        for (const char *tree : {"custom", "ix_custom_custcode", "contact", "ix_contact_custcode", "T_Goods", "sqlite_sequence"})
+            QTest::newRow(tree) << QString::fromLatin1(tree);
+    }
+    void checkFindsADamagedPageInAnyTable()
+    {
+        QFETCH(QString, tree);
+        ServiceFixture f(QStringLiteral("sqlite"));
+        addCustomers(f, 2000);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("copy.db"));
+        QVERIFY(writeBackup(f, file));
+        QString reason;
+        QVERIFY2(BackupFile::check(file, &reason, SqlDialect::Scrutiny::Pages), qPrintable(reason));
+
+        // The last page of the tree overwritten.
+        int page = 0;
+        int pageSize = 0;
+        {
+            MaintenanceConnection connection("test-pages");
+            QVERIFY(connection.openFile(file, &reason));
+            QSqlQuery query(connection.database());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+            pageSize = query.value(0).toInt();
+            QVERIFY(query.prepare(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = ?")));
+            query.addBindValue(tree);
+            QVERIFY(query.exec() && query.next());
+            page = query.value(0).toInt();
+        }
+        QVERIFY(page > 1);
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadWrite));
+        QVERIFY(raw.seek(qint64(page - 1) * pageSize));
+        QVERIFY(raw.write(QByteArray(pageSize, '\xA5')) == pageSize);
+        raw.close();
+        QVERIFY(!BackupFile::check(file, &reason, SqlDialect::Scrutiny::Pages));
+        QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+    }
+
     void restoreRefusesWhatIsNotABackup_data()
     {
         QTest::addColumn<QString>("engine");

@@ -4,6 +4,7 @@
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
 #include "Schema.h"
+#include "SqliteTableCheck.h"
 #include "TableDefinitions.h"
 
 #include <QDir>
@@ -81,7 +82,9 @@ bool BackupFile::check(const QString &path, QString *reason, SqlDialect::Scrutin
     QString failure;
     if (!connection.openFile(path, &failure))
         return refuse(reason, failure);
-    const QString damaged = damage(connection, scrutiny);
+    // The tables are checked side by side, each on a connection of its own.
+    const QString damaged =
+        SqliteTableCheck::problems(path, connection.dialect().integrityCheck(scrutiny), ShownProblems).join(QLatin1String("; "));
     if (!damaged.isEmpty())
         return refuse(reason, QStringLiteral("数据库文件已损坏（%1）").arg(damaged));
     QSqlDatabase db = connection.database();

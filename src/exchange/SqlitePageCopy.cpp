@@ -5,12 +5,15 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 
-// Pages copied between two progress reports (1 MB of the usual 4 KB pages).
-constexpr int PagesPerStep = 256;
+// Pages copied between two progress reports: a fiftieth of the database, at least 1 MB of
+// the usual 4 KB pages. Fewer, larger steps copy faster.
+constexpr int MinPagesPerStep = 256;
+constexpr int StepsPerCopy = 50;
 
 sqlite3 *handleOf(QSqlDatabase &db)
 {
@@ -55,12 +58,13 @@ bool SqlitePageCopy::copy(QSqlDatabase &source, QSqlDatabase &target, const Prog
     }
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     int rc = backup ? SQLITE_OK : sqlite3_errcode(to);
+    int pagesPerStep = MinPagesPerStep;
     while (backup) {
-        rc = sqlite3_backup_step(backup, PagesPerStep);
-        if (progress) {
-            const int total = sqlite3_backup_pagecount(backup);
+        rc = sqlite3_backup_step(backup, pagesPerStep);
+        const int total = sqlite3_backup_pagecount(backup);
+        pagesPerStep = std::max(MinPagesPerStep, total / StepsPerCopy);
+        if (progress)
             progress(total - sqlite3_backup_remaining(backup), total);
-        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             sqlite3_sleep(50);
             continue;
