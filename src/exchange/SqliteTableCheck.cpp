@@ -1,5 +1,7 @@
 #include "SqliteTableCheck.h"
 
+#include "DatabaseErrors.h"
+
 #include <QMutex>
 #include <algorithm>
 #include <atomic>
@@ -61,6 +63,15 @@ QString text(sqlite3_stmt *statement, int column)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
 }
 
+// A table the check cannot even read: named, with the reason unless it only repeats that the
+// file is damaged.
+QString unreadable(const QString &table, const QString &error)
+{
+    const QString reason = DatabaseErrors::reason(error);
+    const QString line = QStringLiteral("数据表 %1 无法读取").arg(table);
+    return reason == DatabaseErrors::reason(QStringLiteral("database disk image is malformed")) ? line : line + QStringLiteral("：") + reason;
+}
+
 struct Table
 {
     QString name;
@@ -73,7 +84,7 @@ QStringList SqliteTableCheck::problems(const QString &path, const QString &pragm
 {
     Reader reader(path);
     if (!reader.openError().isEmpty())
-        return {reader.openError()};
+        return {DatabaseErrors::reason(reader.openError())};
     std::vector<Table> tables{{QStringLiteral("sqlite_schema"), 0}};
     QString failure;
     const bool listed = reader.rows(
@@ -81,7 +92,7 @@ QStringList SqliteTableCheck::problems(const QString &path, const QString &pragm
                        "FROM sqlite_schema t WHERE type = 'table'"),
         [&](sqlite3_stmt *row) { tables.push_back({text(row, 0), 1.0 + sqlite3_column_int(row, 1)}); }, &failure);
     if (!listed)
-        return {failure};
+        return {DatabaseErrors::reason(failure)};
     for (Table &table : tables) {
         double rows = 0;
         // The highest key counts the rows of a table that only grows; cheap, from one path of
@@ -99,7 +110,7 @@ QStringList SqliteTableCheck::problems(const QString &path, const QString &pragm
         Reader own(path);
         if (!own.openError().isEmpty()) {
             const QMutexLocker lock(&found);
-            problems << own.openError();
+            problems << DatabaseErrors::reason(own.openError());
             return;
         }
         for (size_t i = next++; i < tables.size(); i = next++) {
@@ -107,7 +118,7 @@ QStringList SqliteTableCheck::problems(const QString &path, const QString &pragm
             QString error;
             const QString sql = QStringLiteral("%1(%2)").arg(pragma, quoted(tables[i].name));
             if (!own.rows(sql, [&](sqlite3_stmt *row) { lines << text(row, 0); }, &error))
-                lines = {error};
+                lines = {unreadable(tables[i].name, error)};
             lines.removeAll(QStringLiteral("ok"));
             const QMutexLocker lock(&found);
             problems << lines;
