@@ -27,7 +27,7 @@ public:
 
     QString openError() const { return m_error; }
 
-    // The first column of every row of sql; false with the reason in failure.
+    // Runs sql and hands each of its rows to row; false with the reason in failure.
     bool rows(const QString &sql, const std::function<void(sqlite3_stmt *)> &row, QString *failure)
     {
         sqlite3_stmt *statement = nullptr;
