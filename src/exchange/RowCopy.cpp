@@ -2,6 +2,7 @@
 
 #include "DatabaseErrors.h"
 #include "DbConnection.h"
+#include "RepeatedStatement.h"
 #include "TableDefinitions.h"
 
 #include <QDateTime>
@@ -189,17 +190,15 @@ bool RowCopy::copyTable(const TableDefinition &table, QString *error)
     }
 
     const int rowsPerStatement = qMax(1, ValuesPerStatement / int(columns.size()));
-    QSqlQuery fullInsert(m_target.database());
-    if (!fullInsert.prepare(insertStatement(name, columns, rowsPerStatement))) {
+    RepeatedStatement fullInsert(m_target.database(), insertStatement(name, columns, rowsPerStatement));
+    if (fullInsert.lastError().isValid()) {
         *error = tableFailure(name, fullInsert.lastError());
         return false;
     }
     QVariantList pending;
     pending.reserve(rowsPerStatement * columns.size());
-    const auto write = [&](QSqlQuery &insert, int rowCount) {
-        for (int i = 0; i < pending.size(); ++i)
-            insert.bindValue(i, pending.at(i));
-        if (!insert.exec()) {
+    const auto write = [&](RepeatedStatement &insert, int rowCount) {
+        if (!insert.exec(pending)) {
             *error = tableFailure(name, insert.lastError());
             return false;
         }
@@ -224,8 +223,8 @@ bool RowCopy::copyTable(const TableDefinition &table, QString *error)
         return false;
     }
     if (pendingRows > 0) {
-        QSqlQuery lastInsert(m_target.database());
-        if (!lastInsert.prepare(insertStatement(name, columns, pendingRows))) {
+        RepeatedStatement lastInsert(m_target.database(), insertStatement(name, columns, pendingRows));
+        if (lastInsert.lastError().isValid()) {
             *error = tableFailure(name, lastInsert.lastError());
             return false;
         }
