@@ -1,18 +1,11 @@
 #include "RepeatedStatement.h"
 
+#include "SqliteHandle.h"
+
 #include <QDateTime>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace {
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 int bindText(sqlite3_stmt *statement, int index, const QString &text, void (*lifetime)(void *))
 {

@@ -139,7 +139,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
 CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
                                const QList<Pair> &pairs, NameInitials initials)
     : m_db(db), m_dialect(dialect), m_sheet(sheet), m_initials(initials),
-      m_rowSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db)
+      m_statementSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db)
 {
     QStringList headers = sheet.row(0);
     bool pinyinMapped = false;
@@ -241,12 +241,12 @@ bool CustomerImport::run(const QString &sql)
 bool CustomerImport::execGuarded(RepeatedStatement &statement, const QVariantList &values, QSqlError *error)
 {
     // Where a refused statement undoes only itself, it needs no savepoint of its own.
-    if (m_rowSavepoints)
+    if (m_statementSavepoints)
         run(QStringLiteral("SAVEPOINT import_rows"));
     const bool ok = statement.exec(values);
     if (!ok)
         *error = statement.lastError();
-    if (m_rowSavepoints) {
+    if (m_statementSavepoints) {
         if (!ok)
             run(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
         run(QStringLiteral("RELEASE SAVEPOINT import_rows"));

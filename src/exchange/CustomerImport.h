@@ -99,7 +99,7 @@ private:
     QVector<Target> m_targets;
     int m_nameTarget = -1;        // pinyin comes from this target
     QString m_mappingError;       // every row fails with it
-    bool m_rowSavepoints;         // a refused INSERT spoils the transaction without one
+    bool m_statementSavepoints;   // a refused INSERT spoils the transaction without one
     std::unique_ptr<RepeatedStatement> m_insert;        // one row
     std::unique_ptr<RepeatedStatement> m_chunkInsert;   // ChunkRows rows
     QSqlQuery m_control;          // the savepoints around each statement

@@ -1,8 +1,8 @@
 #include "SqlitePageCopy.h"
 
 #include "DatabaseErrors.h"
+#include "SqliteHandle.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -14,14 +14,6 @@ namespace {
 // the usual 4 KB pages. Fewer, larger steps copy faster.
 constexpr int MinPagesPerStep = 256;
 constexpr int StepsPerCopy = 50;
-
-sqlite3 *handleOf(QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 bool run(QSqlDatabase &db, const char *sql, QString *error)
 {
@@ -37,8 +29,8 @@ bool run(QSqlDatabase &db, const char *sql, QString *error)
 
 bool SqlitePageCopy::copy(QSqlDatabase &source, QSqlDatabase &target, const Progress &progress, QString *error)
 {
-    sqlite3 *from = handleOf(source);
-    sqlite3 *to = handleOf(target);
+    sqlite3 *from = sqliteHandle(source);
+    sqlite3 *to = sqliteHandle(target);
     if (!from || !to) {
         if (error)
             *error = QStringLiteral("不是 SQLite 数据库的连接");
