@@ -325,12 +325,19 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("extra");
-        TestHome::addEngineRows({"as long as the columns", "one character more"}, [](QTestData &row, int i) { row << i; });
+        QTest::addColumn<QString>("character");
+        // A character outside the basic plane is one character to the database, as any other.
+        const QString slow(QChar(0x6162));   // 慢
+        const QString smile = QString::fromUcs4(U"\U0001F600");
+        TestHome::addEngineRows({"as long as the columns", "one character more", "emoji as long as the column",
+                                 "one emoji more"},
+                                [&](QTestData &row, int i) { row << i % 2 << (i < 2 ? slow : smile); });
     }
     void textsUpToTheirColumns()
     {
         QFETCH(QString, engine);
         QFETCH(int, extra);
+        QFETCH(QString, character);
         ServiceFixture f(engine);
         f.open();
         const QString mobile = QString(20 + extra, QLatin1Char('9'));
@@ -341,7 +348,7 @@ private slots:
             typeInto(control<QLineEdit>(dialog, "Edit_CustName"), name);
             save(dialog);
         });
-        const QString reason = QString(200 + extra, QChar(0x6162));   // 慢
+        const QString reason = character.repeated(200 + extra);
         withModal<QDialog>([&] { f.command("AddBill")->trigger(); }, [&](QDialog *dialog) {
             typeInto(control<QComboBox>(dialog, "Combo_level"), QStringLiteral("一般"));
             typeInto(control<QComboBox>(dialog, "Combo_people"), QStringLiteral("王五"));

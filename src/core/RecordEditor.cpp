@@ -115,7 +115,7 @@ bool RecordEditor::fitsColumns(const QString &table, const Fields &fields)
         const ColumnDefinition *column = findColumn(table, field.first);
         if (!column || column->type != SqlDialect::ColumnType::Text || field.second.userType() != QMetaType::QString)
             continue;
-        const int length = int(field.second.toString().size());
+        const int length = textLength(field.second.toString());
         if (length > column->size) {
             MessageBoxes::box(QStringLiteral("“%1”最多只能有 %2 个字符，现在有 %3 个。")
                                   .arg(columnCaption(table, field.first))

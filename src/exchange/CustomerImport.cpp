@@ -76,7 +76,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
     if (column.type == T::Text || column.type == T::Memo) {
         if (text.isEmpty()) {
             *value = typedNull(column.type);
-        } else if (column.type == T::Text && text.size() > column.size) {
+        } else if (column.type == T::Text && textLength(text) > column.size) {
             *reason = QStringLiteral("“%1”超过 %2 个字符").arg(header).arg(column.size);
             return false;
         } else {

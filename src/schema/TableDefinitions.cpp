@@ -164,3 +164,14 @@ QString columnCaption(const QString &table, const QString &column)
     const ColumnDefinition *definition = findColumn(table, column);
     return definition && definition->caption ? QString::fromUtf8(definition->caption) : column;
 }
+
+int textLength(const QString &text)
+{
+    int length = 0;
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate())
+            ++it;
+        ++length;
+    }
+    return length;
+}

@@ -37,6 +37,10 @@ const std::vector<IndexDefinition> &indexDefinitions();
 // still has the count it was loaded with.
 extern const char *const RowVersionColumn;
 
+// The length of a text as a text column's size counts it: in characters (code points), as
+// PostgreSQL's varchar(n) does, so a character outside the basic plane counts once.
+int textLength(const QString &text);
+
 // Looks up a column (names without regard to case); null when there is none.
 const ColumnDefinition *findColumn(const QString &table, const QString &column);
 // The name an operator knows a column by: its caption, else its own name.
