@@ -8,6 +8,7 @@
 #include "TableDefinitions.h"
 #include "ServiceFixture.h"
 #include "TFrm_Backup.h"
+#include "TFrm_Main.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 // Backup, restore and compaction of the database in use, through the window and the main
@@ -29,9 +31,13 @@ class TestBackup : public QObject
 
     static QString todaysName() { return BackupFile::nameFor(QDate::currentDate()); }
 
+    static bool inBackupWindow(TFrm_Main &main, const std::function<void(TFrm_Backup *)> &steps)
+    {
+        return withModal<TFrm_Backup>([&main] { main.command(QStringLiteral("M_Backup"))->trigger(); }, steps);
+    }
     static bool inBackupWindow(ServiceFixture &f, const std::function<void(TFrm_Backup *)> &steps)
     {
-        return withModal<TFrm_Backup>([&f] { f.command("M_Backup")->trigger(); }, steps);
+        return inBackupWindow(f.main, steps);
     }
 
     static void chooseFolder(TFrm_Backup *dialog, const QString &folder)
@@ -384,6 +390,38 @@ private slots:
         QCOMPARE(customers(f), (QStringList{"K1", "K2", "K3"}));
     }
 
+    // A backup killed half-way leaves its hidden file; the next backup removes it, but not a
+    // file another backup is writing right now, nor files of other names.
+    void leftoversOfKilledBackupsGo_data() { TestHome::addEngineRows(); }
+    void leftoversOfKilledBackupsGo()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.main.session().logIn(QStringLiteral("Admin"));
+        QTemporaryDir folder;
+        const QStringList killed = {".server_bak2026-12-01.db-a1B2c3.part", ".server_bak2026-12-01.db-a1B2c3.part-journal",
+                                    ".saved.db-Q9w8E7.part-wal"};
+        const QStringList others = {"report.part", ".notes-abc123.partial", ".x.part", "server_bak2026-12-01.db-a1B2c3.part"};
+        const QString writing = QStringLiteral(".server_bak2026-12-02.db-Zz9Yy8.part");
+        for (const QString &name : killed + others + QStringList{writing}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half");
+        }
+        QFile inUse(folder.filePath(writing));
+        QVERIFY(inUse.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
+        MessageRecorder messages;
+        QVERIFY(inBackupWindow(f, [&](TFrm_Backup *dialog) {
+            chooseFolder(dialog, folder.path());
+            click(dialog, "Btn_Back");
+        }));
+        QVERIFY2(messages.lastText().startsWith(QStringLiteral("备份成功")), qPrintable(messages.lastText()));
+        QStringList expected = others + QStringList{writing, todaysName()};
+        expected.sort();
+        QCOMPARE(filesIn(folder.path()), expected);
+    }
+
     void restoreReplacesTheDatabase_data() { TestHome::addEngineRows(); }
     void restoreReplacesTheDatabase()
     {
@@ -412,9 +450,10 @@ private slots:
             QVERIFY(chooseFile(dialog, backupFile));
             click(dialog, "Btn_Store");
         }));
-        QCOMPARE(messages.texts(), QStringList{"数据恢复成功!"});
-        QCOMPARE(messages.messages().first().caption, QStringLiteral("警告"));
-        QCOMPARE(messages.messages().first().icon, QMessageBox::Information);
+        QCOMPARE(messages.texts().size(), 2);
+        QCOMPARE(messages.texts().last(), QStringLiteral("数据恢复成功!"));
+        QCOMPARE(messages.messages().last().caption, QStringLiteral("警告"));
+        QCOMPARE(messages.messages().last().icon, QMessageBox::Information);
         // No window shows the data of before: the browser is opened anew on the restored
         // customers, and the title is the restored database's.
         QCOMPARE(f.main.windowTitle(), title);
@@ -440,6 +479,54 @@ private slots:
             QVERIFY(!QFileInfo::exists(live + QStringLiteral(".restoring")));
             QCOMPARE(f.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         }
+    }
+
+    // Before the database in use is replaced the clerk is asked, with what the file holds and
+    // where the present data will be kept; No (also Enter's answer) leaves everything as it was.
+    void restoreAsksFirst_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("yes");
+        TestHome::addEngineRows({"answered no", "answered yes"}, [](QTestData &row, int i) { row << (i == 1); });
+    }
+    void restoreAsksFirst()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, yes);
+        ServiceFixture f(engine);
+        f.open();
+        QTemporaryDir folder;
+        const QString backupFile = folder.filePath(QStringLiteral("saved.db"));
+        QVERIFY(writeBackup(f, backupFile));
+        f.run(QStringLiteral("insert into custom (CustCode, Company) values ('K3', '李四')"));
+        const QPointer<QMdiSubWindow> before = f.main.mdiArea()->subWindowList().first();
+        const QString kept = DatabaseRestore(f.data).keptFile();
+        MessageRecorder messages;
+        messages.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
+        QVERIFY(inBackupWindow(f, [&](TFrm_Backup *dialog) {
+            chooseFolder(dialog, folder.path());
+            QVERIFY(chooseFile(dialog, backupFile));
+            click(dialog, "Btn_Store");
+        }));
+        QVERIFY(!messages.messages().isEmpty());
+        const MessageBoxes::Record question = messages.messages().first();
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QVERIFY(question.buttons.testFlag(QMessageBox::Yes) && question.buttons.testFlag(QMessageBox::No));
+        for (const QString &part : {QDir::toNativeSeparators(backupFile),
+                                    QFileInfo(backupFile).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                                    QStringLiteral("2 条用户记录"), QDir::toNativeSeparators(kept)})
+            QVERIFY2(question.text.contains(part), qPrintable(question.text + QStringLiteral("\n lacks ") + part));
+        if (yes) {
+            QCOMPARE(messages.texts().mid(1), QStringList{"数据恢复成功!"});
+            QCOMPARE(customers(f), (QStringList{"K1", "K2"}));
+            QVERIFY(QFileInfo::exists(kept));
+            return;
+        }
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(customers(f), (QStringList{"K1", "K2", "K3"}));
+        QVERIFY(!QFileInfo::exists(kept));
+        QCOMPARE(f.main.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(f.main.mdiArea()->subWindowList().first(), before.data());
     }
 
     // The check of a copy goes over the tables side by side; a damaged page in any of them is
@@ -642,12 +729,100 @@ private slots:
         QAction *compact = f.command("Sys_Compact");
         QVERIFY(compact->isEnabled());
         MessageRecorder messages;
+        const QString storedSize = engine == QLatin1String("sqlite")
+                                       ? QStringLiteral("select page_count * page_size from pragma_page_count(), pragma_page_size()")
+                                       : QStringLiteral("select pg_database_size(current_database())");
+        const qint64 before = f.scalar(storedSize).toLongLong();
         compact->trigger();
-        QCOMPARE(messages.texts(), QStringList{"压缩数据库成功!"});
+        QCOMPARE(messages.messages().size(), 1);
         QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Plain);
+        // The clerk reads what was done, not just that nothing failed.
+        const QStringList lines = messages.lastText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("压缩数据库成功!"));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("数据库大小：压缩前 ")) && lines.last().contains(QStringLiteral("，压缩后 ")),
+                 qPrintable(messages.lastText()));
+        if (engine == QLatin1String("sqlite")) {
+            // The deleted visits' pages are given back.
+            const qint64 after = f.scalar(storedSize).toLongLong();
+            QVERIFY(after < before);
+            const QLocale chinese(QLocale::Chinese, QLocale::China);
+            QCOMPARE(lines.last(), QStringLiteral("数据库大小：压缩前 %1，压缩后 %2")
+                                       .arg(chinese.formattedDataSize(before), chinese.formattedDataSize(after)));
+        } else {
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines.at(1), QStringLiteral("已整理并分析 %1 个数据表。").arg(tableDefinitions().size()));
+        }
         QVERIFY(f.main.mdiArea()->subWindowList().isEmpty());
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom")).toInt(), 2002);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_BillDetail")).toInt(), 2);
+    }
+
+    // A server account with the rights of daily work only: restore and compaction say which
+    // right is missing before anything changes (the server would refuse half-way, or skip the
+    // tables and call it done); with the rights the README names, both work.
+    void serverAccountNeedsTheRightsOfTheWork()
+    {
+        if (!TestHome::engines().contains(QStringLiteral("postgresql")))
+            QSKIP("no PostgreSQL server given");
+        ServerRole clerk(QStringLiteral("as_backup_clerk_%1").arg(QCoreApplication::applicationPid()));
+        ServiceFixture f(QStringLiteral("postgresql"));
+        QTemporaryDir folder;
+        const QString backupFile = folder.filePath(QStringLiteral("saved.db"));
+        QVERIFY(writeBackup(f, backupFile));
+        f.run(QStringLiteral("insert into custom (CustCode, Company) values ('K3', '李四')"));
+        const auto asOwner = [&f, &clerk](const QString &sql) {
+            OtherWorkstation owner(f.home);
+            QVERIFY2(owner.run(sql.arg(clerk.name)), qPrintable(sql));
+        };
+        asOwner(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1"));
+        asOwner(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1"));
+        f.home.writeConfig(QStringLiteral("[Config]\nDBConn=%1\n").arg(f.home.dbConnAs(clerk.name, QStringLiteral("clerk"))));
+        TFrm_Data data(f.home.path());
+        QCOMPARE(data.DBReady(), 1);
+        TFrm_Main main(data);
+        main.session().logIn(QStringLiteral("Admin"));
+        const QString kept = DatabaseRestore(data).keptFile();
+        const auto restore = [&] {
+            QVERIFY(inBackupWindow(main, [&](TFrm_Backup *dialog) {
+                chooseFolder(dialog, folder.path());
+                QVERIFY(chooseFile(dialog, backupFile));
+                click(dialog, "Btn_Store");
+            }));
+        };
+
+        MessageRecorder messages;
+        restore();
+        main.command(QStringLiteral("Sys_Compact"))->trigger();
+        QCOMPARE(messages.messages().size(), 2);
+        const QString restoreRefusal = messages.texts().at(0);
+        QVERIFY2(restoreRefusal.startsWith(QStringLiteral("数据恢复失败!\n")), qPrintable(restoreRefusal));
+        for (const QString &part : {clerk.name, QStringLiteral("UPDATE（键序列）："),
+                                    QStringLiteral("TRUNCATE：admin、T_Part、T_PartAuthority 等 %1 个数据表").arg(RowCopy::tables().size())})
+            QVERIFY2(restoreRefusal.contains(part), qPrintable(restoreRefusal));
+        QVERIFY2(!restoreRefusal.contains(QStringLiteral("INSERT：")), qPrintable(restoreRefusal));
+        const QString compactRefusal = messages.texts().at(1);
+        QVERIFY2(compactRefusal.startsWith(QStringLiteral("压缩数据库失败!\n")), qPrintable(compactRefusal));
+        QVERIFY2(compactRefusal.contains(clerk.name) && compactRefusal.contains(QStringLiteral("所有者")),
+                 qPrintable(compactRefusal));
+        QCOMPARE(customers(f), (QStringList{"K1", "K2", "K3"}));
+        QVERIFY(!QFileInfo::exists(kept));
+
+        // The rights the README names for each.
+        asOwner(QStringLiteral("GRANT TRUNCATE ON ALL TABLES IN SCHEMA public TO %1"));
+        asOwner(QStringLiteral("GRANT UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1"));
+        for (const auto &table : tableDefinitions())
+            asOwner(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(QString::fromLatin1(table.name), QStringLiteral("%1")));
+        messages.clear();
+        restore();
+        main.command(QStringLiteral("Sys_Compact"))->trigger();
+        QCOMPARE(messages.texts().size(), 3);
+        QCOMPARE(messages.texts().at(1), QStringLiteral("数据恢复成功!"));
+        QCOMPARE(customers(f), (QStringList{"K1", "K2"}));
+        QVERIFY(QFileInfo::exists(kept));
+        const QString compacted = messages.texts().at(2);
+        QVERIFY2(compacted.startsWith(QStringLiteral("压缩数据库成功!\n")), qPrintable(compacted));
+        QVERIFY2(compacted.contains(QStringLiteral("已整理并分析 %1 个数据表").arg(tableDefinitions().size())),
+                 qPrintable(compacted));
     }
 
     void compactionFailsWhileAnotherWorkstationWrites()

@@ -1,7 +1,10 @@
+#include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
+#include "ProgramStart.h"
 #include "Schema.h"
 #include "TFrm_Data.h"
+#include "TFrm_Login.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -14,7 +17,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -54,17 +59,42 @@ void makeSqliteFile(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(name);
 }
 
-// A login role of the test server that is dropped again after the test's database.
-struct ServerRole
+// The first result of a statement on an SQLite file, outside the program.
+QVariant valueIn(const QString &path, const QString &sql)
 {
-    explicit ServerRole(const QString &role) : name(role)
+    const QString name = QStringLiteral("read-file");
+    QVariant value;
     {
-        TestHome::runOnServer(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
-        TestHome::runOnServer(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk'").arg(name));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            value = query.value(0);
+        else
+            value = query.lastError().text();
     }
-    ~ServerRole() { TestHome::runOnServer(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name)); }
-    QString name;
-};
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+// Overwrites pages of a table's tree, as a failing disk or a crash in the middle of a write does.
+void damagePages(const QString &path, const QString &table, int pages)
+{
+    const int pageSize = valueIn(path, QStringLiteral("PRAGMA page_size")).toInt();
+    const QStringList numbers =
+        valueIn(path, QStringLiteral("SELECT group_concat(pageno) FROM (SELECT pageno FROM dbstat WHERE name = '%1' "
+                                     "AND pagetype = 'leaf' ORDER BY pageno LIMIT %2)").arg(table).arg(pages))
+            .toString()
+            .split(QLatin1Char(','));
+    QCOMPARE(numbers.size(), pages);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    for (const QString &number : numbers) {
+        QVERIFY(file.seek(qint64(number.toInt() - 1) * pageSize));
+        QCOMPARE(file.write(QByteArray(pageSize, '\xA5')), qint64(pageSize));
+    }
+}
 
 } // namespace
 
@@ -84,6 +114,7 @@ private slots:
         QTest::newRow("an empty file, not wanted") << "empty" << "是空的";
         QTest::newRow("another program's database") << "other tables" << "不是本程序的数据库";
         QTest::newRow("a copy that holds no tables") << "header only" << "不是本程序的数据库";
+        QTest::newRow("another program's table of the same name") << "custom" << "不是本程序的数据库";
         QTest::newRow("a newer program's database") << "newer" << "较新版本";
     }
     void failuresSayWhyAndTouchNothing()
@@ -100,6 +131,9 @@ private slots:
         } else if (kind == QLatin1String("other tables")) {
             makeSqliteFile(path, {QStringLiteral("create table invoices (id integer, amount double)"),
                                   QStringLiteral("insert into invoices values (1, 99.5)")});
+        } else if (kind == QLatin1String("custom")) {
+            makeSqliteFile(path, {QStringLiteral("create table custom (id integer, name text)"),
+                                  QStringLiteral("insert into custom values (1, '甲')")});
         } else if (kind == QLatin1String("header only")) {
             makeSqliteFile(path, {QStringLiteral("PRAGMA user_version = 3")});
         } else {
@@ -120,6 +154,97 @@ private slots:
         QVERIFY2(question.contains(reason), qPrintable(question));
         QCOMPARE(fileHash(path), before);
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("DataBase/server.db"))));
+    }
+
+    // A database that shares a table name with the program's but is another program's is
+    // refused, and gets none of the program's tables, on either engine.
+    void foreignDatabaseGetsNoTables_data() { TestHome::addEngineRows(); }
+    void foreignDatabaseGetsNoTables()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        const QString file = home.filePath(QStringLiteral("DataBase/server.db"));
+        const QStringList statements = {QStringLiteral("create table custom (id integer, name text)"),
+                                        QStringLiteral("create table admin (id integer)"),
+                                        QStringLiteral("insert into custom values (1, '甲')")};
+        QByteArray before;
+        if (engine == QLatin1String("sqlite")) {
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("DataBase"))));
+            makeSqliteFile(file, statements);
+            before = fileHash(file);
+        } else {
+            OtherWorkstation owner(home);
+            for (const QString &sql : statements)
+                QVERIFY(owner.run(sql));
+        }
+        MessageRecorder messages;
+        messages.answerNext(QMessageBox::No);
+        {
+            TFrm_Data data(home.path());
+            QCOMPARE(data.DBReady(), 0);
+        }
+        QVERIFY2(messages.lastText().contains(QStringLiteral("不是本程序的数据库")), qPrintable(messages.lastText()));
+        if (engine == QLatin1String("sqlite")) {
+            QCOMPARE(fileHash(file), before);
+        } else {
+            OtherWorkstation other(home);
+            QCOMPARE(other.scalar(QStringLiteral("select count(*) from information_schema.tables "
+                                                 "where table_schema = current_schema()")).toInt(), 2);
+        }
+    }
+
+    // Start-up finds overwritten pages before anything is written: the file stays as it was,
+    // the clerk reads what is damaged and may put a backup in its place.
+    void damagedDatabaseIsRefused_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore declined") << false;
+        QTest::newRow("a backup restored") << true;
+    }
+    void damagedDatabaseIsRefused()
+    {
+        QFETCH(bool, restore);
+        TestHome home(QStringLiteral("sqlite"));
+        const QString live = home.filePath(QStringLiteral("DataBase/server.db"));
+        {
+            TFrm_Data data(home.path());
+            QVERIFY(data.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                                "INSERT INTO custom (CustCode, Company, Address) SELECT 'C' || i, '用户' || i, :a FROM n"),
+                                 {{":a", QString(150, QChar(0x8def))}}));
+        }
+        const QString backup = home.filePath(QStringLiteral("saved.db"));
+        QVERIFY(QFile::copy(live, backup));
+        damagePages(live, QStringLiteral("custom"), 4);
+        const QByteArray damaged = fileHash(live);
+
+        MessageRecorder messages;
+        messages.answerNext(restore ? QMessageBox::Yes : QMessageBox::No);
+        FileDialogRecorder files;
+        files.answerNext(backup);
+        // The login that follows a restore is left at once.
+        QTimer::singleShot(0, [] {
+            if (auto *login = qobject_cast<TFrm_Login *>(QApplication::activeModalWidget()))
+                login->findChild<QPushButton *>(QStringLiteral("Btn_Exit"))->click();
+        });
+        {
+            ProgramStart start(home.path());
+            QVERIFY(!start.run());
+            QCOMPARE(Frm_Login.isNull(), !restore);
+        }
+        QVERIFY(!messages.messages().isEmpty());
+        const QString refusal = messages.messages().first().text;
+        for (const QString &part : {QDir::toNativeSeparators(live), QStringLiteral("已损坏"), QStringLiteral("数据恢复")})
+            QVERIFY2(refusal.contains(part), qPrintable(refusal));
+        if (!restore) {
+            QCOMPARE(messages.messages().size(), 1);
+            QCOMPARE(fileHash(live), damaged);
+            QVERIFY(!QFile::exists(live + QStringLiteral(".before-restore")));
+            return;
+        }
+        QCOMPARE(messages.texts().mid(1), QStringList{"数据恢复成功!"});
+        QCOMPARE(fileHash(live + QStringLiteral(".before-restore")), damaged);
+        QCOMPARE(valueIn(live, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(valueIn(live, QStringLiteral("select count(*) from custom")).toInt(), 400);
     }
 
     void emptyFileBecomesADatabaseWhenWanted()

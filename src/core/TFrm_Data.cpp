@@ -31,6 +31,14 @@ QString TFrm_Data::connectionFailedCaption()
     return QStringLiteral("售后服务管理系统");
 }
 
+QString TFrm_Data::damagedText(const QString &file, const QString &damage)
+{
+    return QStringLiteral("数据库文件“%1”已损坏，程序没有使用也没有改动它。\n%2\n"
+                          "要选择一个数据库备份进行数据恢复吗？（损坏的文件会保留为“%3”）")
+        .arg(QDir::toNativeSeparators(file), damage,
+             QDir::toNativeSeparators(file) + QStringLiteral(".before-restore"));
+}
+
 QString TFrm_Data::connectionLostText()
 {
     return QStringLiteral("与数据库服务器的连接已断开，刚才的操作没有完成。\n服务器恢复后，下一次操作时程序会自动重新连接。");
@@ -46,6 +54,12 @@ TFrm_Data::TFrm_Data(const QString &programDir, QObject *parent)
     Frm_Data = this;
     QString reason;
     if (!connect(&reason)) {
+        if (!m_damagedFile.isEmpty()) {
+            m_restoreWanted = MessageBoxes::box(damagedText(m_damagedFile, reason), connectionFailedCaption(),
+                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+                              == QMessageBox::Yes;
+            return;
+        }
         const auto answer = MessageBoxes::box(connectionFailedText() + QLatin1Char('\n') + reason,
                                               connectionFailedCaption(), QMessageBox::Information,
                                               QMessageBox::Yes | QMessageBox::No);
@@ -93,6 +107,14 @@ bool TFrm_Data::connect(QString *reason)
     }
     if (!m_connection.open(location, reason))
         return false;
+    // Nothing is written to a damaged file: the writes would spread the damage.
+    const QString damage = storedDamage();
+    if (!damage.isEmpty()) {
+        *reason = damage;
+        m_damagedFile = location.sqlitePath();
+        m_connection.close();
+        return false;
+    }
     QSqlDatabase db = database();
     // Two programs starting at once on a new SQLite file: SQLite refuses a step of the one that
     // meets the other creating the database at once, without a busy wait. Each step undoes
@@ -108,6 +130,30 @@ bool TFrm_Data::connect(QString *reason)
         QThread::msleep(100);
     }
     return true;
+}
+
+QString TFrm_Data::storedDamage()
+{
+    // A page-level check: cheap next to the thorough one, and it finds overwritten pages.
+    const QString statement = dialect().integrityCheck(SqlDialect::Scrutiny::Pages);
+    if (statement.isEmpty())
+        return QString();
+    constexpr int ShownProblems = 3;
+    QSqlQuery query(database());
+    if (!query.exec(statement)) {
+        // Other refusals (a file that is no database, a lock held by a program making a new
+        // file) are met by the steps that follow, with their own messages.
+        if (!query.lastError().text().contains(QLatin1String("malformed")))
+            return QString();
+        return DatabaseErrors::reason(query.lastError());
+    }
+    QStringList problems;
+    while (query.next()) {
+        const QString line = query.value(0).toString();
+        if (line != QLatin1String("ok") && problems.size() < ShownProblems)
+            problems << line;
+    }
+    return problems.join(QLatin1String("; "));
 }
 
 QSqlDatabase TFrm_Data::database() const

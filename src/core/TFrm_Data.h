@@ -27,6 +27,10 @@ public:
     IniFile &ConfigIni() { return m_configIni; }
     QString ConnString() const { return m_connString; }
     int DBReady() const { return m_dbReady; }
+    // The SQLite file refused at start-up because it is damaged (left as it was), and whether
+    // the operator chose to put a backup in its place.
+    QString damagedFile() const { return m_damagedFile; }
+    bool restoreWanted() const { return m_restoreWanted; }
     QString programDir() const { return m_programDir; }
     QSqlDatabase database() const;
     DbConnection &connection() { return m_connection; }
@@ -100,9 +104,13 @@ public:
     static QString connectionFailedText();
     static QString connectionFailedCaption();
     static QString connectionLostText();
+    // The refusal of a damaged database file, with what the check found.
+    static QString damagedText(const QString &file, const QString &damage);
 
 private:
     bool connect(QString *reason);
+    // What the engine's quick check finds wrong with the stored database; empty when sound.
+    QString storedDamage();
     void createDataSets();
     static void setStatement(DataSet *query, const QString &sql, const QVariantMap &binds);
     bool isQuietError(const QSqlError &error) const;
@@ -114,6 +122,8 @@ private:
     DbConnection m_connection;
     QString m_connString;
     int m_dbReady = 0;
+    QString m_damagedFile;
+    bool m_restoreWanted = false;
     bool m_serverAway = false;
 };
 

@@ -26,6 +26,10 @@ public:
     }
     QStringList emptyTables(const QStringList &tables) const override;
     QStringList followHighestKey(const QString &table, const QString &keyColumn) const override;
-    QStringList compactStatements() const override { return {QStringLiteral("VACUUM ANALYZE")}; }
+    QStringList compactStatements(const QStringList &tables) const override
+    {
+        return {QStringLiteral("VACUUM (ANALYZE) %1").arg(tables.join(QStringLiteral(", ")))};
+    }
+    QString storedSizeQuery() const override { return QStringLiteral("SELECT pg_database_size(current_database())"); }
     bool isUniqueViolation(const QSqlError &error) const override;
 };

@@ -84,8 +84,11 @@ public:
     // Statements run after rows were inserted with their own keys, so that the next row
     // added gets a key past the highest one; empty where the engine does that by itself.
     virtual QStringList followHighestKey(const QString &table, const QString &keyColumn) const;
-    // Statements rewriting the database in less space, run outside a transaction.
-    virtual QStringList compactStatements() const = 0;
+    // Statements rewriting the database (or these of its tables) in less space, run outside a
+    // transaction.
+    virtual QStringList compactStatements(const QStringList &tables) const = 0;
+    // One row, one value: the bytes the stored database takes.
+    virtual QString storedSizeQuery() const = 0;
     // How closely a stored database is examined: Pages reads every page and record, enough to
     // prove that a copy reached the disk whole; Thorough also matches every index against its
     // table, which takes ten times as long.

@@ -28,7 +28,11 @@ public:
     void endBulkLoad(QSqlDatabase &db) const override;
     // The snapshot is taken by the first read of the transaction.
     QString beginSnapshot() const override { return QStringLiteral("BEGIN"); }
-    QStringList compactStatements() const override { return {QStringLiteral("VACUUM")}; }
+    QStringList compactStatements(const QStringList &) const override { return {QStringLiteral("VACUUM")}; }
+    QString storedSizeQuery() const override
+    {
+        return QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    }
     QString integrityCheck(Scrutiny scrutiny) const override
     {
         return scrutiny == Scrutiny::Thorough ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check");

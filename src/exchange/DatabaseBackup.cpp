@@ -15,7 +15,12 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
 
 namespace {
 
@@ -31,7 +36,48 @@ QString temporaryTemplate(const QString &file)
     return info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral("-XXXXXX.part"));
 }
 
+// Marks the file as being written: a backup killed half-way leaves a file nobody marks.
+bool markInUse(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+bool isInUse(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0;
+#else
+    // Windows refuses to remove an open file; what stays is removed another time.
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 } // namespace
+
+void DatabaseBackup::removeLeftovers(const QString &folder)
+{
+    // Only names this class makes (see temporaryTemplate), with SQLite's files beside them.
+    static const QRegularExpression ours(QStringLiteral("^(\\..+-[A-Za-z0-9]{6}\\.part)(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString main = dir.filePath(match.captured(1));
+        if (QFileInfo::exists(main) && isInUse(main))
+            continue;
+        DurableFiles::removeIfPresent(dir.filePath(name));
+    }
+}
 
 DatabaseBackup::DatabaseBackup(DbConnection &live) : m_live(live) {}
 
@@ -50,12 +96,14 @@ bool DatabaseBackup::writeTo(const QString &file, QString *reason)
         *reason = QStringLiteral("文件夹“%1”不存在").arg(native(info.absolutePath()));
         return false;
     }
+    removeLeftovers(info.absolutePath());
     QTemporaryFile temporary(temporaryTemplate(file));
     if (!temporary.open()) {
         *reason = QStringLiteral("无法在文件夹“%1”中写入文件：%2").arg(native(info.absolutePath()), temporary.errorString());
         return false;
     }
-    temporary.close();
+    // Kept open while the copy is written, so that another backup into the folder leaves it be.
+    markInUse(temporary);
     const QString path = temporary.fileName();
     // Whatever fails, nothing of the new file stays behind.
     const auto cleanUp = qScopeGuard([path] {

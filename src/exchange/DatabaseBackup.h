@@ -27,6 +27,10 @@ public:
     // The backup into exactly this file.
     bool writeTo(const QString &file, QString *reason);
 
+    // Removes what killed backups left in the folder: the hidden files they were writing,
+    // unless another backup is writing one of them right now.
+    static void removeLeftovers(const QString &folder);
+
 private:
     bool copyPages(const QString &temporary, QString *reason);
     bool copyRows(const QString &temporary, QString *reason);

@@ -7,6 +7,7 @@
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
 #include "RowCopy.h"
+#include "ServerRights.h"
 #include "SqlitePageCopy.h"
 #include "TFrm_Data.h"
 
@@ -33,7 +34,7 @@ bool isPostgres(TFrm_Data &data)
 }
 
 // With the connection closed: proves that no other program has the database open, then keeps
-// it under the kept name and puts the copy in its place.
+// it under the kept name (unless kept is empty) and puts the copy in its place.
 bool swapIn(const QString &copy, const QString &live, const QString &kept, QString *reason)
 {
     MaintenanceConnection guard("guard");
@@ -55,7 +56,7 @@ bool swapIn(const QString &copy, const QString &live, const QString &kept, QStri
         return false;
     }
     const QString folder = QFileInfo(live).absolutePath();
-    const bool swapped = DurableFiles::keepAs(live, kept, reason) && DurableFiles::flushFolder(folder, reason)
+    const bool swapped = (kept.isEmpty() || (DurableFiles::keepAs(live, kept, reason) && DurableFiles::flushFolder(folder, reason)))
                       && DurableFiles::replace(copy, live, reason) && DurableFiles::flushFolder(folder, reason);
     query.exec(QStringLiteral("ROLLBACK"));
     return swapped;
@@ -78,16 +79,57 @@ void DatabaseRestore::report(const QString &step, qint64 done, qint64 total) con
         m_progress(step, done, total);
 }
 
+bool DatabaseRestore::examine(const QString &file, QString *reason)
+{
+    m_examined.clear();
+    // The clerk is not asked about a restore the account may not make.
+    *reason = ServerRights::missingForRestore(m_data.connection());
+    if (!reason->isEmpty())
+        return false;
+    report(checkingStep(), 0, 0);
+    if (!BackupFile::check(file, reason))
+        return false;
+    MaintenanceConnection source("restore-examine");
+    if (!source.openFile(file, reason))
+        return false;
+    QSqlQuery count(source.database());
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM custom")) || !count.next()) {
+        *reason = DatabaseErrors::reason(count.lastError());
+        return false;
+    }
+    m_examinedCustomers = count.value(0).toLongLong();
+    m_examinedWritten = QFileInfo(file).lastModified();
+    m_examined = file;
+    return true;
+}
+
+QString DatabaseRestore::question() const
+{
+    const QString kept = QDir::toNativeSeparators(keptFile());
+    return QStringLiteral("要用备份文件中的数据替换正在使用的数据库吗？\n\n"
+                          "备份文件：%1\n文件日期：%2\n其中有 %3 条用户记录。\n\n%4")
+        .arg(QDir::toNativeSeparators(m_examined), m_examinedWritten.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+             QString::number(m_examinedCustomers),
+             (isPostgres(m_data) ? QStringLiteral("服务器上现有的数据会先另存为本机文件：%1（上一次恢复前保存的文件会被替换）")
+                                 : QStringLiteral("现有的数据库会保留为：%1（上一次恢复前保留的文件会被替换）"))
+                 .arg(kept));
+}
+
 bool DatabaseRestore::restoreFrom(const QString &file, QString *reason)
 {
     report(checkingStep(), 0, 0);
-    if (!BackupFile::check(file, reason))
+    if (file != m_examined && !BackupFile::check(file, reason))
         return false;
     return isPostgres(m_data) ? loadRows(file, reason) : replaceFile(file, reason);
 }
 
-bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, QString *reason)
+bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const MaintenanceProgress &progress,
+                                 QString *reason)
 {
+    const auto report = [&progress](const QString &step, qint64 done, qint64 total) {
+        if (progress)
+            progress(step, done, total);
+    };
     removeDatabaseFiles(copy);
     QFile empty(copy);
     if (!empty.open(QIODevice::WriteOnly)) {
@@ -96,24 +138,17 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, QStri
         return false;
     }
     empty.close();
-    MaintenanceConnection source("restore-source");
-    MaintenanceConnection target("restore-copy");
-    if (!source.openFile(file, reason) || !target.openFile(copy, reason))
-        return false;
-    QSqlDatabase from = source.database();
-    QSqlDatabase to = target.database();
-    const auto progress = [this](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-    return SqlitePageCopy::copy(from, to, progress, reason);
-}
-
-bool DatabaseRestore::replaceFile(const QString &file, QString *reason)
-{
-    const QString live = m_data.connection().location().sqlitePath();
-    const QString copy = live + CopySuffix;
-    const QString kept = keptFile();
-    auto cleanUp = qScopeGuard([copy] { removeDatabaseFiles(copy); });
-    if (!copyBeside(file, copy, reason))
-        return false;
+    {
+        MaintenanceConnection source("restore-source");
+        MaintenanceConnection target("restore-copy");
+        if (!source.openFile(file, reason) || !target.openFile(copy, reason))
+            return false;
+        QSqlDatabase from = source.database();
+        QSqlDatabase to = target.database();
+        const auto pages = [&report](qint64 done, qint64 total) { report(copyingStep(), done, total); };
+        if (!SqlitePageCopy::copy(from, to, pages, reason))
+            return false;
+    }
     // The copy is checked too: what reached the disk is what gets restored.
     report(checkingStep(), 0, 0);
     QString problem;
@@ -122,6 +157,39 @@ bool DatabaseRestore::replaceFile(const QString &file, QString *reason)
         *reason = problem.isEmpty() ? flushFailure : QStringLiteral("复制的文件检查未通过：%1").arg(problem);
         return false;
     }
+    return true;
+}
+
+bool DatabaseRestore::replaceDamaged(const QString &live, const QString &file, QString *reason)
+{
+    if (!BackupFile::check(file, reason))
+        return false;
+    const QString copy = live + CopySuffix;
+    auto cleanUp = qScopeGuard([copy] { removeDatabaseFiles(copy); });
+    if (!copyBeside(file, copy, {}, reason))
+        return false;
+    // Kept byte for byte, before the swap marks the file's header: whoever looks into the
+    // damage later sees the file as start-up found it.
+    const QString kept = live + KeptSuffix;
+    DurableFiles::removeIfPresent(kept);
+    QFile damaged(live);
+    if (!damaged.copy(kept)) {
+        *reason = QStringLiteral("无法保存损坏的数据库文件：%1").arg(damaged.errorString());
+        return false;
+    }
+    if (!DurableFiles::flush(kept, reason))
+        return false;
+    return swapIn(copy, live, QString(), reason);
+}
+
+bool DatabaseRestore::replaceFile(const QString &file, QString *reason)
+{
+    const QString live = m_data.connection().location().sqlitePath();
+    const QString copy = live + CopySuffix;
+    const QString kept = keptFile();
+    auto cleanUp = qScopeGuard([copy] { removeDatabaseFiles(copy); });
+    if (!copyBeside(file, copy, m_progress, reason))
+        return false;
     if (m_beforeReplace)
         m_beforeReplace();
     if (m_data.reopenDatabase([&](QString *failure) { return swapIn(copy, live, kept, failure); }, reason))
@@ -138,6 +206,9 @@ bool DatabaseRestore::replaceFile(const QString &file, QString *reason)
 
 bool DatabaseRestore::loadRows(const QString &file, QString *reason)
 {
+    *reason = ServerRights::missingForRestore(m_data.connection());
+    if (!reason->isEmpty())
+        return false;
     const QString kept = keptFile();
     QDir().mkpath(QFileInfo(kept).absolutePath());
     DatabaseBackup keep(m_data.connection());

@@ -2,6 +2,7 @@
 
 #include "MaintenanceProgress.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -23,7 +24,18 @@ public:
     // Runs once the file passed its checks, right before the database in use changes.
     void setBeforeReplace(std::function<void()> beforeReplace) { m_beforeReplace = std::move(beforeReplace); }
 
+    // Checks the file and reads what the question before a restore tells; false with the
+    // reason when the file cannot be restored. restoreFrom then does not check it again.
+    bool examine(const QString &file, QString *reason);
+    // The question before the database in use is replaced: the examined file's date and
+    // customers, and where the present data is kept.
+    QString question() const;
+
     bool restoreFrom(const QString &file, QString *reason);
+
+    // Puts the backup file in place of an SQLite database that start-up refused as damaged;
+    // the damaged file is kept as "<name>.before-restore". No connection is open on it.
+    static bool replaceDamaged(const QString &live, const QString &file, QString *reason);
 
     // Where the database as it was before the last restore is kept.
     QString keptFile() const;
@@ -35,11 +47,16 @@ public:
 
 private:
     bool replaceFile(const QString &file, QString *reason);
-    bool copyBeside(const QString &file, const QString &copy, QString *reason);
+    // Copies the file page by page to copy and checks what reached the disk.
+    static bool copyBeside(const QString &file, const QString &copy, const MaintenanceProgress &progress,
+                           QString *reason);
     bool loadRows(const QString &file, QString *reason);
     void report(const QString &step, qint64 done, qint64 total) const;
 
     TFrm_Data &m_data;
     MaintenanceProgress m_progress;
     std::function<void()> m_beforeReplace;
+    QString m_examined;
+    QDateTime m_examinedWritten;
+    qint64 m_examinedCustomers = 0;
 };

@@ -12,15 +12,16 @@
 void MaintenanceCommands::M_CompactDB(MainFrame &frame, TFrm_Data &data, QWidget *parent)
 {
     frame.closeChildWindows();
+    QString done;
     QString reason;
     bool compacted;
     {
         ProgressWindow progress(parent, QStringLiteral("压缩和修复数据库"));
         progress.callback()(QStringLiteral("正在压缩数据库…"), 0, 0);
-        compacted = DatabaseCompaction::run(data, &reason);
+        compacted = DatabaseCompaction::run(data, &done, &reason);
     }
     if (compacted)
-        MessageBoxes::plain(QStringLiteral("压缩数据库成功!"));
+        MessageBoxes::plain(QStringLiteral("压缩数据库成功!\n") + done);
     else
         MessageBoxes::plain(QStringLiteral("压缩数据库失败!\n") + reason);
 }

@@ -206,6 +206,20 @@ void TFrm_Backup::Btn_StoreClick()
         }
     });
     QString reason;
+    bool examined;
+    {
+        ProgressWindow progress(this, Title);
+        restore.setProgress(progress.callback());
+        examined = restore.examine(file, &reason);
+    }
+    if (!examined) {
+        MessageBoxes::box(QStringLiteral("数据恢复失败!\n") + reason, QStringLiteral("警告"), QMessageBox::Information);
+        return;
+    }
+    if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, restore.question(),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
     bool restored;
     {
         ProgressWindow progress(this, Title);

@@ -1,10 +1,15 @@
 #include "ProgramStart.h"
 
+#include "BackupFile.h"
+#include "DatabaseRestore.h"
+#include "FileDialogs.h"
+#include "MessageBoxes.h"
 #include "TFrm_Data.h"
 #include "TFrm_Login.h"
 #include "TFrm_Main.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -47,11 +52,32 @@ bool ProgramStart::setUpLanguage()
     return true;
 }
 
+bool ProgramStart::restoreDamaged()
+{
+    const QString live = m_data->damagedFile();
+    const FileDialogs::Answer chosen =
+        FileDialogs::open(nullptr, QStringLiteral("数据恢复"), QFileInfo(live).absolutePath(),
+                          {QStringLiteral("数据库备份 (%1)").arg(BackupFile::namePattern())});
+    if (chosen.fileName.isEmpty())
+        return false;
+    QString reason;
+    if (!DatabaseRestore::replaceDamaged(live, chosen.fileName, &reason)) {
+        MessageBoxes::box(QStringLiteral("数据恢复失败!\n") + reason, QStringLiteral("警告"), QMessageBox::Information);
+        return false;
+    }
+    MessageBoxes::box(QStringLiteral("数据恢复成功!"), QStringLiteral("警告"), QMessageBox::Information);
+    return true;
+}
+
 bool ProgramStart::run()
 {
     m_data = std::make_unique<TFrm_Data>(m_programDir);
-    if (!m_data->DBReady())
-        return false;
+    while (!m_data->DBReady()) {
+        if (!m_data->restoreWanted() || !restoreDamaged())
+            return false;
+        m_data.reset();
+        m_data = std::make_unique<TFrm_Data>(m_programDir);
+    }
     m_main = std::make_unique<TFrm_Main>(*m_data);
     m_login = std::make_unique<TFrm_Login>(*m_data, m_main->session());
     Frm_Login = m_login.get();

@@ -29,6 +29,10 @@ public:
     static bool setUpLanguage();
 
 private:
+    // Puts a backup the operator chooses in place of the damaged database; false when none was
+    // chosen or it failed (the operator has been told).
+    bool restoreDamaged();
+
     QString m_programDir;
     std::unique_ptr<TFrm_Data> m_data;
     std::unique_ptr<TFrm_Main> m_main;

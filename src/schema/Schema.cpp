@@ -14,6 +14,11 @@ namespace {
 
 const QString VersionTable = QStringLiteral("T_SchemaVersion");
 
+// The tables every database of the program has had since its first version.
+const char *const CoreTables[] = {"admin", "T_Part", "T_PartAuthority", "T_UserAuthority", "custom", "contact",
+                                  "T_Schedule", "T_Bill", "T_BillDetail", "T_Goods", "Goods_Category",
+                                  "T_FieldShow", "T_SoftInfo", "info"};
+
 QString columnDefinition(const ColumnDefinition &column, const SqlDialect &dialect)
 {
     QString definition = QStringLiteral("%1 %2").arg(QString::fromLatin1(column.name),
@@ -49,14 +54,6 @@ bool hasRowVersion(const TableDefinition &table)
             return true;
     }
     return false;
-}
-
-QStringList programTableNames()
-{
-    QStringList names;
-    for (const auto &table : tableDefinitions())
-        names << QString::fromLatin1(table.name).toLower();
-    return names;
 }
 
 QStringList userTables(QSqlDatabase &db, const SqlDialect &dialect)
@@ -186,14 +183,15 @@ QString otherTablesText()
 int Schema::storedVersion(QSqlDatabase &db, const SqlDialect &dialect)
 {
     const QStringList tables = userTables(db, dialect);
-    const QStringList ours = programTableNames();
-    bool any = false;
-    for (const QString &table : tables)
-        any = any || ours.contains(table);
-    if (!any)
-        return 0;
-    if (!tables.contains(VersionTable.toLower()))
+    if (!tables.contains(VersionTable.toLower())) {
+        // A database from before versions were kept has every table the program has always
+        // had; a file that shares a table name or two with the program belongs to another one.
+        for (const char *core : CoreTables) {
+            if (!tables.contains(QString::fromLatin1(core).toLower()))
+                return 0;
+        }
         return 1;
+    }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT MAX(Version) FROM %1").arg(VersionTable)) || !query.next())
         return 1;

@@ -20,9 +20,10 @@ public:
     // database without tables receives the schema only when mayCreate is true.
     static bool ensure(DbConnection &connection, bool mayCreate, QString *reason);
 
-    // 0: none of the program's tables; 1: the program's tables from before versions were kept;
+    // 0: not the program's database (a version table, or else all the tables the program
+    // has always had, make it one); 1: the program's tables from before versions were kept;
     // otherwise the recorded version.
     static int storedVersion(QSqlDatabase &db, const SqlDialect &dialect);
-    // The database has tables, none of them the program's.
+    // The database has tables, and is not the program's.
     static bool holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect);
 };

@@ -41,6 +41,19 @@ private:
     QString m_pgDatabase;
 };
 
+// A login role of the test server with the password "clerk"; declared before the homes whose
+// databases grant it rights, so that it is dropped after them.
+struct ServerRole
+{
+    explicit ServerRole(const QString &role) : name(role)
+    {
+        TestHome::runOnServer(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+        TestHome::runOnServer(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk'").arg(name));
+    }
+    ~ServerRole() { TestHome::runOnServer(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name)); }
+    QString name;
+};
+
 #include <QTest>
 
 template <typename Fill>
