@@ -134,12 +134,16 @@ bool TFrm_Data::connect(QString *reason)
 
 QString TFrm_Data::storedDamage()
 {
-    // A page-level check: cheap next to the thorough one, and it finds overwritten pages.
-    const QString statement = dialect().integrityCheck(SqlDialect::Scrutiny::Pages);
-    if (statement.isEmpty())
-        return QString();
+    // The page check finds overwritten pages in a fraction of the thorough check's time, but
+    // still reads the whole file (half a second for 150 MB when the system has it in memory,
+    // several seconds when not): above this size start-up checks the list of tables only.
+    constexpr qint64 PageCheckedBytes = 256LL * 1024 * 1024;
     constexpr int ShownProblems = 3;
+    if (dialect().integrityCheck(SqlDialect::Scrutiny::Pages).isEmpty())
+        return QString();
     QSqlQuery query(database());
+    const bool small = query.exec(dialect().storedSizeQuery()) && query.next() && query.value(0).toLongLong() <= PageCheckedBytes;
+    const QString statement = dialect().integrityCheck(small ? SqlDialect::Scrutiny::Pages : SqlDialect::Scrutiny::Schema);
     if (!query.exec(statement)) {
         // Other refusals (a file that is no database, a lock held by a program making a new
         // file) are met by the steps that follow, with their own messages.

@@ -92,7 +92,9 @@ public:
     // How closely a stored database is examined: Pages reads every page and record, enough to
     // prove that a copy reached the disk whole; Thorough also matches every index against its
     // table, which takes ten times as long.
-    enum class Scrutiny { Pages, Thorough };
+    // Schema: only the pages that hold the list of tables; Pages: every page's structure;
+    // Thorough: the pages and every row against its indexes.
+    enum class Scrutiny { Schema, Pages, Thorough };
     // A statement whose one row reads "ok" when the stored database is sound; empty where the
     // engine offers none.
     virtual QString integrityCheck(Scrutiny scrutiny) const

@@ -35,7 +35,12 @@ public:
     }
     QString integrityCheck(Scrutiny scrutiny) const override
     {
-        return scrutiny == Scrutiny::Thorough ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check");
+        switch (scrutiny) {
+        case Scrutiny::Schema: return QStringLiteral("PRAGMA quick_check(sqlite_schema)");
+        case Scrutiny::Pages: return QStringLiteral("PRAGMA quick_check");
+        case Scrutiny::Thorough: break;
+        }
+        return QStringLiteral("PRAGMA integrity_check");
     }
     bool isUniqueViolation(const QSqlError &error) const override;
 };
