@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk tango-icon-theme sqlite3
   fonts-arphic-uming fonts-liberation2
   xvfb xauth poppler-utils
+  python3-xlrd
 )
 [ "${1:-}" = "--with-postgresql" ] && packages+=(postgresql locales)
 missing=()

@@ -11,6 +11,10 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // Exporting a grid: the cell-record stream byte for byte, the columns and rows written, the
@@ -126,6 +130,7 @@ private slots:
         QCOMPARE(f.exportAs(QStringLiteral("report")), question(path));
         const QByteArray expected = QByteArray::fromHex(
             "090808000000100000000000"                     // BOF: worksheet
+            "42000200a803"                                 // CODEPAGE 936: the texts are GBK
             "04020c000000000000000400b1e0bac5"             // 编号
             "04020c000000010000000400b5a5bcdb"             // 单价
             "04020c000000020000000400cafdc1bf"             // 数量
@@ -152,6 +157,84 @@ private slots:
         QCOMPARE(f.dialogs.requests()[0].filters.value(0), QStringLiteral("EXCEL文件(*.xls)"));
         QCOMPARE(f.messages.messages().last().icon, QMessageBox::Information);
         QCOMPARE(f.messages.messages().last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+
+    // Another reader of .xls files (Debian's python3-xlrd) sees the same cells, Chinese included.
+    void xlsReadByAnotherReader_data() { TestHome::addEngineRows(); }
+    void xlsReadByAnotherReader()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        const QString path = f.folder.filePath(QStringLiteral("report.xls"));
+        f.exportAs(QStringLiteral("report"));
+        // The system's python, where the Debian package puts the reader.
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        QVERIFY2(!python.isEmpty(), "python3-xlrd is needed (scripts/install-deps.sh)");
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"), QStringLiteral(
+            "import json, sys, xlrd\n"
+            "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "show = lambda v: v if isinstance(v, str) else '%g' % v\n"
+            "print(json.dumps([[show(v) for v in sheet.row_values(r)] for r in range(sheet.nrows)]))\n"), path});
+        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        QList<QStringList> rows;
+        for (const QJsonValue &row : QJsonDocument::fromJson(reader.readAllStandardOutput()).array())
+            rows << row.toVariant().toStringList();
+        QCOMPARE(rows, (QList<QStringList>{{"编号", "单价", "数量", "电话", "金额"},
+                                           {"K1", "12.5", "3", "", "100"},
+                                           {"K2", "2", "-1", "0731", "50.25"},
+                                           {"总计", "", "", "", "150.25"}}));
+    }
+
+    // A text that begins like a formula reaches a spreadsheet as text: in CSV with an
+    // apostrophe before it (numbers, negative ones too, stay numbers); .xlsx and .xls keep
+    // text cells anyway. Our own reader gives every text back as it was.
+    void formulasStayText_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        const QStringList filters = {QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QString()};
+        const QStringList names = {"formulas.csv", "formulas.xlsx", "formulas.xls"};
+        TestHome::addEngineRows({"csv", "xlsx", "xls"}, [&](QTestData &row, int i) { row << filters[i] << names[i]; });
+    }
+    void formulasStayText()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        Fixture f(engine);
+        // The phone column's text, and how the CSV file writes it.
+        const QList<std::pair<QString, QByteArray>> texts = {
+            {"=1+1", "'=1+1"},
+            // The phone column holds 20 characters.
+            {"=HYPERLINK(\"x\",\"点我\")", "\"'=HYPERLINK(\"\"x\"\",\"\"点我\"\")\""},
+            {"+86 731", "'+86 731"},
+            {"-5", "'-5"},
+            {"@SUM(A1)", "'@SUM(A1)"},
+            {"\tcmd", "'\tcmd"},
+            {"'quoted", "'quoted"},
+            {"0731-8888", "0731-8888"},
+        };
+        for (int i = 0; i < texts.size(); ++i)
+            f.run(QStringLiteral("insert into custom (CustCode, Tel) values (:c, :t)"),
+                  {{":c", QStringLiteral("T%1").arg(i)}, {":t", texts[i].first}});
+        f.data.Qry_Cust->reopen();
+        const QString path = f.folder.filePath(name);
+        f.exportAs(name, filter);
+        const QList<QStringList> rows = readBack(path);
+        QCOMPARE(rows.value(2), (QStringList{"K2", "2", "-1", "0731", "50.25"}));
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(rows.value(3 + i).value(3), texts[i].first);
+        if (!name.endsWith(QLatin1String(".csv")))
+            return;
+        const QByteArray csv = content(path);
+        QVERIFY(csv.contains("\r\nK2,2,-1,0731,50.25\r\n"));
+        for (int i = 0; i < texts.size(); ++i) {
+            const QByteArray line = "\r\nT" + QByteArray::number(i) + ",,," + texts[i].second + ",\r\n";
+            QVERIFY2(csv.contains(line), line.constData());
+        }
     }
 
     // Every record of the data set, not only those loaded: more rows than a window of the set.

@@ -7,12 +7,16 @@
 #include "OpenedUrls.h"
 #include "ServiceFixture.h"
 #include "TFrm_Import.h"
+#include "WorkbookReader.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 // Importing customers from workbooks that other programs wrote: the mapping, the counts,
@@ -41,12 +45,77 @@ class TestImport : public QObject
         auto *grid = control<DataGrid>(window, "DBGridEh1");
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             const QString caption = grid->model()->index(row, 0).data().toString();
+            pick(window, caption, mapping.value(caption, QStringLiteral(" ")));
+        }
+    }
+
+    // Picks the header of one customer column.
+    static void pick(TFrm_Import *window, const QString &caption, const QString &header)
+    {
+        auto *grid = control<DataGrid>(window, "DBGridEh1");
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, 0).data().toString() != caption)
+                continue;
             const QModelIndex cell = grid->model()->index(row, 1);
             grid->setCurrentIndex(cell);
-            auto *pick = qobject_cast<QComboBox *>(grid->indexWidget(cell));
-            QVERIFY2(pick, qPrintable(caption));
-            typeInto(pick, mapping.value(caption, QStringLiteral(" ")));
+            auto *pickList = qobject_cast<QComboBox *>(grid->indexWidget(cell));
+            QVERIFY2(pickList, qPrintable(caption));
+            typeInto(pickList, header);
+            return;
         }
+        QFAIL(qPrintable(caption));
+    }
+
+    // The mapping as stored: caption of the customer column -> header, the mapped ones only.
+    static Mapping storedMapping(ServiceFixture &f)
+    {
+        Mapping mapping;
+        f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select FieldName, F_Field from T_Import where tablename = 'custom' order by ImportID"));
+        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row) {
+            if (!f.data.Qry_Temp->value(row, 1).toString().trimmed().isEmpty())
+                mapping.insert(f.data.Qry_Temp->value(row, 0).toString(), f.data.Qry_Temp->value(row, 1).toString());
+        }
+        return mapping;
+    }
+
+    // The preview's rows, each as column title -> text.
+    static QList<QMap<QString, QString>> previewRows(TFrm_Import *window)
+    {
+        auto *preview = control<QTableWidget>(window, "Grid_Preview");
+        QList<QMap<QString, QString>> rows;
+        for (int row = 0; row < preview->rowCount(); ++row) {
+            QMap<QString, QString> cells;
+            for (int column = 0; column < preview->columnCount(); ++column) {
+                const QTableWidgetItem *item = preview->item(row, column);
+                cells.insert(preview->horizontalHeaderItem(column)->text(), item ? item->text() : QString());
+            }
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // A CSV file in UTF-8 with the rows given.
+    static QString writeCsv(const QString &path, const QList<QStringList> &rows)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("\xEF\xBB\xBF");
+        for (const QStringList &row : rows)
+            file.write(row.join(QLatin1Char(',')).toUtf8() + "\r\n");
+        return path;
+    }
+
+    static QList<QStringList> readBack(const QString &path)
+    {
+        SheetCells cells;
+        QString error;
+        if (!WorkbookReader::read(path, cells, &error))
+            qWarning("%s", qPrintable(error));
+        QList<QStringList> rows;
+        for (int row = 0; row < cells.rowCount(); ++row)
+            rows << cells.row(row);
+        return rows;
     }
 
     // Starts the import and waits for its closing message.
@@ -419,8 +488,177 @@ private slots:
             QVERIFY(!window->isVisible());
         }));
         QCOMPARE(opened.urls(), QList<QUrl>{QUrl::fromLocalFile(f.home.filePath(QStringLiteral("help/import.html")))});
-        QCOMPARE(mappedHeaders(f).mid(0, 3), (QStringList{"CustCode", "Company", "MOBILE"}));
+        // Filled by name (caption or field name, letter case ignored), not by position.
+        QCOMPARE(storedMapping(f), (Mapping{{"用户编号", "CustCode"}, {"用户名称", "Company"}, {"手机号码", "MOBILE"},
+                                            {"购买日期", "buydate"}, {"单价", "retail"}, {"联系电话", "Tel"},
+                                            {"发票号", "billcode"}, {"备注信息", "memo"}}));
         QCOMPARE(customers(f), 2);
+    }
+
+    // A sheet whose columns come in another order than the customer columns: each column is
+    // filled from the header that names it (letter case and blanks ignored), the rest stays
+    // blank; the preview shows the rows as they would be stored. The operator's own pairing
+    // comes back the next time the same headers are imported, whatever was imported between.
+    void mappingByHeaderName_data() { TestHome::addEngineRows(); }
+    void mappingByHeaderName()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.open();
+        QTemporaryDir folder;
+        const QStringList headers = {"联系电话", "通讯 地址", "COMPANY", "用户编号", "购买日期", "说明"};
+        const QString first = writeCsv(folder.filePath("first.csv"), {headers,
+            {"0731-1111", "长沙市一号路", "甲公司", "P1", "2024/1/5", "老客户"},
+            {"0731-2222", "岳阳市二号路", "乙公司", "P2", "2024-02-03", "新客户"}});
+        const QString again = writeCsv(folder.filePath("again.csv"), {headers,
+            {"0731-3333", "株洲市三号路", "丙公司", "P3", "2024-03-04", "转介绍"}});
+        const QString other = writeCsv(folder.filePath("other.csv"), {{"用户编号", "用户名称", "说明"}, {"P9", "丁公司", "无"}});
+        const Mapping byName = {{"用户编号", "用户编号"}, {"用户名称", "COMPANY"}, {"通讯地址", "通讯 地址"},
+                                {"联系电话", "联系电话"}, {"购买日期", "购买日期"}};
+        MessageRecorder messages;
+        QVERIFY(importFile(f, first, [&](TFrm_Import *window) {
+            QCOMPARE(storedMapping(f), byName);
+            QList<QMap<QString, QString>> rows = previewRows(window);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0], (QMap<QString, QString>{{"行号", "2"}, {"用户编号", "P1"}, {"用户名称", "甲公司"},
+                                                      {"通讯地址", "长沙市一号路"}, {"联系电话", "0731-1111"},
+                                                      {"购买日期", "2024-01-05"}, {"拼音码", "jgs"}, {"制单人", "Admin"}}));
+            // The operator adds a column of his own; the preview follows at once.
+            pick(window, "备注信息", "说明");
+            rows = previewRows(window);
+            QCOMPARE(rows.value(1).value("备注信息"), QStringLiteral("新客户"));
+            start(window);
+        }));
+        QCOMPARE(messages.texts(), QStringList{finished(2, 0)});
+        const QVariantMap p1 = f.row(QStringLiteral("select * from custom where CustCode = 'P1'"));
+        QCOMPARE(p1.value("company").toString(), QStringLiteral("甲公司"));
+        QCOMPARE(p1.value("tel").toString(), QStringLiteral("0731-1111"));
+        QCOMPARE(p1.value("address").toString(), QStringLiteral("长沙市一号路"));
+        QCOMPARE(p1.value("buydate").toDateTime(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+        QCOMPARE(p1.value("memo").toString(), QStringLiteral("老客户"));
+
+        Mapping remembered = byName;
+        remembered.insert("备注信息", "说明");
+        QVERIFY(importFile(f, other, [&](TFrm_Import *) {
+            QCOMPARE(storedMapping(f), (Mapping{{"用户编号", "用户编号"}, {"用户名称", "用户名称"}}));
+        }));
+        QVERIFY(importFile(f, again, [&](TFrm_Import *window) {
+            QCOMPARE(storedMapping(f), remembered);
+            start(window);
+        }));
+        QCOMPARE(f.scalar(QStringLiteral("select memo from custom where CustCode = 'P3'")).toString(), QStringLiteral("转介绍"));
+    }
+
+    // Title and blank rows above the headers: the headers are found below them. A failed row
+    // names the customer field, and the sheet's column where its title differs. Imported
+    // customers belong to the operator who imported them. The failed rows are offered in a
+    // folder that exists: the workbook's.
+    void titleRowsAboveTheHeaders_data() { TestHome::addEngineRows(); }
+    void titleRowsAboveTheHeaders()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.open();
+        QTemporaryDir folder;
+        const QString file = writeCsv(folder.filePath("titled.csv"), {{"2024年用户名单"}, {"", ""}, {"", "", ""},
+            {"用户编号", "用户名称", "RETAIL", "手机号码"},
+            {"H1", "甲", "12.5", "13800000001"},
+            {"H2", "乙", "abc", "13800000002"},
+            {"H3", "丙", "8", "13800000003"}});
+        MessageRecorder messages;
+        QVERIFY(importFile(f, file, [&](TFrm_Import *window) {
+            QCOMPARE(control<QLabel>(window, "Label1")->text(), QStringLiteral("Excel中共有 3 条记录"));
+            QCOMPARE(previewRows(window).value(1).value("用户编号"), QStringLiteral("“单价”（列“RETAIL”）不是数字：abc"));
+            start(window);
+            control<QPushButton>(window, "Btn_Failed")->click();
+        }, {folder.filePath("failed.csv")}));
+        QCOMPARE(messages.texts(), QStringList{finished(2, 1)});
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where CustCode in ('H1', 'H3') and f_user = 'Admin'")).toInt(), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select retail from custom where CustCode = 'H3'")).toDouble(), 8.0);
+        QFile failed(folder.filePath("failed.csv"));
+        QVERIFY(failed.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(failed.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                 (QStringList{"行号,原因,用户编号,用户名称,RETAIL,手机号码", "6,“单价”（列“RETAIL”）不是数字：abc,H2,乙,abc,13800000002"}));
+    }
+
+    // The mapping window is tall enough for its rows as far as the screen allows, and the
+    // operator may make it larger; the failed rows are offered beside the workbook.
+    void windowSizeAndFailedRowsFolder_data() { TestHome::addEngineRows(); }
+    void windowSizeAndFailedRowsFolder()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.open();
+        QTemporaryDir folder;
+        const QString file = writeCsv(folder.filePath("bad.csv"), {{"用户编号", "单价"}, {"B1", "abc"}});
+        FileDialogRecorder dialogs;
+        dialogs.answerNext(file);
+        MessageRecorder messages;
+        QVERIFY(withModal<TFrm_Import>([&] { f.command("sss1")->trigger(); }, [&](TFrm_Import *window) {
+            QVERIFY(window->minimumSize() != window->maximumSize());
+            QVERIFY(!window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+            auto *grid = control<DataGrid>(window, "DBGridEh1");
+            const int screen = window->screen()->availableGeometry().height();
+            QVERIFY2(grid->verticalScrollBar()->maximum() == 0 || window->height() >= screen * 9 / 10 - 1,
+                     qPrintable(QStringLiteral("%1 of %2").arg(window->height()).arg(screen)));
+            QVERIFY(window->maximumHeight() > window->height() && window->maximumWidth() > window->width());
+            start(window);
+            control<QPushButton>(window, "Btn_Failed")->click();
+        }));
+        QCOMPARE(dialogs.requests().size(), 2);
+        QCOMPARE(QDir(dialogs.requests()[1].directory).canonicalPath(), QDir(folder.path()).canonicalPath());
+    }
+
+    // The customer list exported and imported into an empty database gives the same
+    // customers with the same fields, in each format: the totals row below the list is no
+    // customer, texts that look like formulas come back as they were.
+    void customerListRoundTrip_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        const QStringList names = {"list.xls", "list.xlsx", "list.csv"};
+        const QStringList filters = {QString(), "Excel 工作簿 (*.xlsx)", "CSV 文件 (*.csv)"};
+        TestHome::addEngineRows({"xls", "xlsx", "csv"}, [&](QTestData &row, int i) { row << names[i] << filters[i]; });
+    }
+    void customerListRoundTrip()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        ServiceFixture f(engine);
+        f.run(QStringLiteral("update custom set money = 3980, retail = 2980.5, taishu = '2', buydate = :d, Mobile = '13912345678', "
+                             "memo = '=1+1', largess = '-赠品', number = -2, billcode = '@1' where CustCode = 'K1'"),
+              {{":d", QDateTime(QDate(2025, 6, 1), QTime(0, 0))}});
+        f.run(QStringLiteral("update custom set money = 1999.99, installdate = :d, memo = '长沙, \"老\"客户' where CustCode = 'K2'"),
+              {{":d", QDateTime(QDate(2025, 7, 2), QTime(9, 30))}});
+        f.open();
+        QTemporaryDir folder;
+        const QString exported = folder.filePath(name);
+        const QString again = folder.filePath(QStringLiteral("again.") + QFileInfo(name).suffix());
+        auto exportList = [&](const QString &path) {
+            FileDialogRecorder dialogs;
+            MessageRecorder messages;
+            messages.answerNext(QMessageBox::Cancel);
+            dialogs.answerNext(path, filter);
+            f.command("ExportCustCSV")->trigger();
+            QVERIFY(QFile::exists(path));
+        };
+        exportList(exported);
+        QCOMPARE(readBack(exported).last().value(0), QStringLiteral("总计"));
+        f.run(QStringLiteral("delete from custom"));
+        {
+            MessageRecorder messages;
+            QVERIFY(importFile(f, exported, [&](TFrm_Import *window) {
+                QCOMPARE(control<QLabel>(window, "Label1")->text(), QStringLiteral("Excel中共有 2 条记录"));
+                start(window);
+            }));
+            QCOMPARE(messages.texts(), QStringList{finished(2, 0)});
+        }
+        QCOMPARE(customers(f), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select memo from custom where CustCode = 'K1'")).toString(), QStringLiteral("=1+1"));
+        exportList(again);
+        QCOMPARE(readBack(again), readBack(exported));
     }
 
     // What our own export wrote as .xls imports again.

@@ -14,6 +14,7 @@ namespace {
 
 enum Record : quint16 {
     Bof = 0x0809,
+    Codepage = 0x0042,
     Label = 0x0204,
     Number = 0x0203,
     Rk = 0x027E,
@@ -23,6 +24,8 @@ enum Record : quint16 {
 // Cells are written with the default format; blanks with the one the export has used since
 // the first version.
 constexpr quint16 BlankFormat = 0x0017;
+// Windows code page 936, simplified Chinese (GBK).
+constexpr quint16 GbkCodepage = 936;
 
 void putWord(QByteArray &data, quint16 word)
 {
@@ -76,6 +79,11 @@ void BiffStreamWriter::begin()
     for (quint16 word : {quint16(0), quint16(0x0010), quint16(0), quint16(0)})
         putWord(data, word);
     record(Bof, data);
+    // The texts are GBK bytes, not BIFF8's UTF-16: without the code page, readers take them
+    // for Latin-1 or refuse them.
+    QByteArray codepage;
+    putWord(codepage, GbkCodepage);
+    record(Codepage, codepage);
 }
 
 void BiffStreamWriter::text(int row, int column, const QString &text)

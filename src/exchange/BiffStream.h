@@ -8,8 +8,8 @@ class QIODevice;
 class SheetCells;
 
 // The bare worksheet stream of BIFF cell records (no compound-document container) that the
-// export writes as .xls: BOF, then LABEL (text in GBK), NUMBER, RK integer and BLANK cells
-// in row order, then EOF. All words are little-endian; rows and columns are 16-bit.
+// export writes as .xls: BOF, CODEPAGE 936, then LABEL (text in GBK), NUMBER, RK integer and
+// BLANK cells in row order, then EOF. All words are little-endian; rows and columns are 16-bit.
 class BiffStreamWriter
 {
 public:

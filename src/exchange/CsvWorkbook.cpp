@@ -1,5 +1,7 @@
 #include "WorkbookFormats.h"
 
+#include "FormulaGuard.h"
+
 #include <orcus/csv_parser.hpp>
 
 #include <QStringDecoder>
@@ -17,7 +19,8 @@ public:
     void end_row() { ++m_row; }
     void cell(const char *p, size_t n, bool)
     {
-        m_cells.setText(m_row, m_column++, QString::fromUtf8(p, qsizetype(n)));
+        // A text our own export guarded against formulas reads as it was.
+        m_cells.setText(m_row, m_column++, FormulaGuard::unguarded(QString::fromUtf8(p, qsizetype(n))));
     }
 
 private:

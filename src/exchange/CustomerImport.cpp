@@ -13,7 +13,34 @@ const QString CustomerTable = QStringLiteral("custom");
 const QString PinyinField = QStringLiteral("pinyin");
 const QString NameField = QStringLiteral("Company");
 const QString CodeField = QStringLiteral("CustCode");
+const QString OwnerField = QStringLiteral("f_user");
+const QString FooterCaption = QStringLiteral("总计");
 constexpr int PinyinLength = 50;
+
+// A cell of a totals row: a sum or a count, or nothing.
+bool isTotal(QStringView text)
+{
+    bool number = false;
+    text.trimmed().toDouble(&number);
+    return text.trimmed().isEmpty() || number;
+}
+
+// How a preview shows a value that is ready to be stored.
+QString storedText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.userType()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.time() == QTime(0, 0) ? moment.toString(QStringLiteral("yyyy-MM-dd"))
+                                            : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    default: return value.toString();
+    }
+}
 
 const ColumnDefinition *customerColumn(const QString &field)
 {
@@ -69,7 +96,7 @@ bool parseBoolean(const QString &text, bool *value)
 
 // The text of a cell as the column's type: the conversion the data layer makes, with the
 // reason when the text does not fit.
-bool convert(const QString &text, const ColumnDefinition &column, const QString &header, QVariant *value, QString *reason)
+bool convert(const QString &text, const ColumnDefinition &column, const QString &label, QVariant *value, QString *reason)
 {
     using T = SqlDialect::ColumnType;
     const QString trimmed = text.trimmed();
@@ -77,7 +104,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
         if (text.isEmpty()) {
             *value = typedNull(column.type);
         } else if (column.type == T::Text && textLength(text) > column.size) {
-            *reason = QStringLiteral("“%1”超过 %2 个字符").arg(header).arg(column.size);
+            *reason = QStringLiteral("%1超过 %2 个字符").arg(label).arg(column.size);
             return false;
         } else {
             *value = text;
@@ -94,7 +121,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
     case T::AutoNumber: {
         const double number = trimmed.toDouble(&ok);
         if (!ok || number != std::floor(number) || std::fabs(number) > 2147483647.0) {
-            *reason = QStringLiteral("“%1”不是整数：%2").arg(header, text);
+            *reason = QStringLiteral("%1不是整数：%2").arg(label, text);
             return false;
         }
         *value = qlonglong(number);
@@ -104,7 +131,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
     case T::Money: {
         const double number = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(number)) {
-            *reason = QStringLiteral("“%1”不是数字：%2").arg(header, text);
+            *reason = QStringLiteral("%1不是数字：%2").arg(label, text);
             return false;
         }
         *value = number;
@@ -113,7 +140,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
     case T::DateTime: {
         const QDateTime moment = parseDateTime(trimmed);
         if (!moment.isValid()) {
-            *reason = QStringLiteral("“%1”不是日期：%2").arg(header, text);
+            *reason = QStringLiteral("%1不是日期：%2").arg(label, text);
             return false;
         }
         *value = moment;
@@ -122,7 +149,7 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
     case T::Boolean: {
         bool flag = false;
         if (!parseBoolean(trimmed, &flag)) {
-            *reason = QStringLiteral("“%1”不是“是”或“否”：%2").arg(header, text);
+            *reason = QStringLiteral("%1不是“是”或“否”：%2").arg(label, text);
             return false;
         }
         *value = flag;
@@ -137,11 +164,12 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
 } // namespace
 
 CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
-                               const QList<Pair> &pairs, NameInitials initials)
-    : m_db(db), m_dialect(dialect), m_sheet(sheet), m_initials(initials),
-      m_statementSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db)
+                               const QList<Pair> &pairs, NameInitials initials, const Options &options)
+    : m_db(db), m_dialect(dialect), m_sheet(sheet), m_initials(initials), m_owner(options.owner),
+      m_headerRow(qMax(0, options.headerRow)), m_end(dataEnd(sheet, m_headerRow)),
+      m_statementSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db), m_next(m_headerRow + 1)
 {
-    QStringList headers = sheet.row(0);
+    QStringList headers = sheet.row(m_headerRow);
     bool pinyinMapped = false;
     for (const Pair &pair : pairs) {
         const ColumnDefinition *column = customerColumn(pair.field.trimmed());
@@ -149,41 +177,113 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
             m_mappingError = QStringLiteral("数据库中没有字段“%1”").arg(pair.field.trimmed());
             continue;
         }
+        const QString caption = !pair.caption.trimmed().isEmpty() ? pair.caption.trimmed()
+                                : column->caption                 ? QString::fromUtf8(column->caption)
+                                                                  : pair.header;
+        const QString label = titleKey(caption) == titleKey(pair.header)
+            ? QStringLiteral("“%1”").arg(caption)
+            : QStringLiteral("“%1”（列“%2”）").arg(caption, pair.header);
         const QString field = QLatin1String(column->name);
         const bool taken = std::any_of(m_targets.cbegin(), m_targets.cend(), [&](const Target &t) { return t.field == field; });
         if (taken || column->type == SqlDialect::ColumnType::AutoNumber)
             continue;
-        // The first sheet column of that header, letters compared without regard to case.
+        // The first sheet column of that header, letter case and blanks ignored.
         int sheetColumn = -1;
         for (int c = 0; c < headers.size() && sheetColumn < 0; ++c) {
-            if (headers[c].compare(pair.header, Qt::CaseInsensitive) == 0)
+            if (titleKey(headers[c]) == titleKey(pair.header))
                 sheetColumn = c;
         }
         if (sheetColumn < 0 && m_mappingError.isEmpty())
-            m_mappingError = QStringLiteral("工作表中没有列标题“%1”").arg(pair.header);
+            m_mappingError = QStringLiteral("%1：工作表中没有列标题“%2”").arg(label, pair.header);
         if (field == PinyinField)
             pinyinMapped = true;
         if (field == NameField)
             m_nameTarget = m_targets.size();
-        m_targets.append({field, pair.header, sheetColumn, column});
+        if (field == OwnerField)
+            m_owner.clear();
+        m_targets.append({field, pair.header, label, sheetColumn, column});
     }
-    QStringList columns;
     for (const Target &target : std::as_const(m_targets))
-        columns << target.field;
+        m_columns << target.field;
     if (pinyinMapped || !m_initials)
         m_nameTarget = -1;
-    if (m_nameTarget >= 0)
-        columns << PinyinField;
-    if (columns.isEmpty() && m_mappingError.isEmpty())
+    if (m_columns.isEmpty() && m_mappingError.isEmpty())
         m_mappingError = QStringLiteral("没有设置任何字段的对应关系");
-    if (m_mappingError.isEmpty()) {
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(CustomerTable, columns.join(QStringLiteral(", ")));
-        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        m_insert = std::make_unique<RepeatedStatement>(db, insert + row);
-        m_chunkInsert = std::make_unique<RepeatedStatement>(db, insert + QStringList(ChunkRows, row).join(QLatin1Char(',')));
-        m_dialect.beginBulkLoad(m_db);
-        m_bulkLoad = true;
+    if (m_nameTarget >= 0)
+        m_columns << PinyinField;
+    // Without an owner, operators who may see only their own customers would never see them.
+    m_owner = m_owner.trimmed();
+    if (!m_owner.isEmpty())
+        m_columns << OwnerField;
+}
+
+void CustomerImport::prepareStatements()
+{
+    if (m_insert || !m_mappingError.isEmpty())
+        return;
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(CustomerTable, m_columns.join(QStringLiteral(", ")));
+    const QString row = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    m_insert = std::make_unique<RepeatedStatement>(m_db, insert + row);
+    m_chunkInsert = std::make_unique<RepeatedStatement>(m_db, insert + QStringList(ChunkRows, row).join(QLatin1Char(',')));
+    m_dialect.beginBulkLoad(m_db);
+    m_bulkLoad = true;
+}
+
+QString CustomerImport::titleKey(const QString &title)
+{
+    QString key = title.toCaseFolded();
+    key.removeIf([](QChar c) { return c.isSpace(); });
+    return key;
+}
+
+int CustomerImport::dataEnd(const SheetCells &sheet, int headerRow)
+{
+    int last = sheet.rowCount() - 1;
+    while (last > headerRow && sheet.isRowEmpty(last))
+        --last;
+    if (last <= headerRow || sheet.view(last, 0).trimmed() != FooterCaption)
+        return sheet.rowCount();
+    // Our own export ends with its grid's footer: "总计" under the code, sums and counts.
+    for (int column = 1; column < sheet.columnCount(); ++column) {
+        if (!isTotal(sheet.view(last, column)))
+            return sheet.rowCount();
     }
+    return last;
+}
+
+QStringList CustomerImport::previewTitles() const
+{
+    QStringList titles;
+    for (const Target &target : m_targets)
+        titles << (target.column->caption ? QString::fromUtf8(target.column->caption) : target.field);
+    if (m_nameTarget >= 0)
+        titles << QString::fromUtf8(customerColumn(PinyinField)->caption);
+    if (!m_owner.isEmpty())
+        titles << QString::fromUtf8(customerColumn(OwnerField)->caption);
+    return titles;
+}
+
+QList<CustomerImport::PreviewRow> CustomerImport::preview(int count) const
+{
+    QList<PreviewRow> rows;
+    for (int row = m_headerRow + 1; row < m_end && rows.size() < count; ++row) {
+        if (m_sheet.isRowEmpty(row))
+            continue;
+        PreviewRow shown{row + 1, {}, m_mappingError};
+        QVariantList values;
+        if (shown.reason.isEmpty() && rowValues(row, &values, &shown.reason)) {
+            for (const QVariant &value : std::as_const(values))
+                shown.texts << storedText(value);
+        }
+        rows << shown;
+    }
+    return rows;
+}
+
+CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
+                               const QList<Pair> &pairs, NameInitials initials)
+    : CustomerImport(db, dialect, sheet, pairs, initials, Options())
+{
 }
 
 CustomerImport::~CustomerImport()
@@ -204,12 +304,14 @@ bool CustomerImport::rowValues(int row, QVariantList *values, QString *reason) c
 {
     for (const Target &target : m_targets) {
         QVariant value;
-        if (!convert(m_sheet.text(row, target.sheetColumn), *target.column, target.header, &value, reason))
+        if (!convert(m_sheet.text(row, target.sheetColumn), *target.column, target.label, &value, reason))
             return false;
         values->append(value);
     }
     if (m_nameTarget >= 0)
         values->append(m_initials(values->at(m_nameTarget).toString()).trimmed().left(PinyinLength));
+    if (!m_owner.isEmpty())
+        values->append(m_owner);
     return true;
 }
 
@@ -222,7 +324,7 @@ QString CustomerImport::refusal(const QSqlError &error, const QVariantList &valu
             if (text.contains(m_targets[i].field, Qt::CaseInsensitive)) {
                 if (m_targets[i].field == CodeField)
                     return QStringLiteral("用户编号“%1”已经存在").arg(values.value(i).toString());
-                return QStringLiteral("“%1”的值“%2”已经存在").arg(m_targets[i].header, values.value(i).toString());
+                return QStringLiteral("%1的值“%2”已经存在").arg(m_targets[i].label, values.value(i).toString());
             }
         }
         return QStringLiteral("与已有的用户重复");
@@ -324,7 +426,8 @@ CustomerImport::PreparedRows CustomerImport::takePrepared(int begin, int end)
 
 void CustomerImport::importRows(int count)
 {
-    const int end = qMin(m_sheet.rowCount(), m_next + count);
+    const int end = qMin(m_end, m_next + count);
+    prepareStatements();
     if (!m_mappingError.isEmpty()) {
         for (; m_next < end; ++m_next) {
             if (!m_sheet.isRowEmpty(m_next))
@@ -334,8 +437,8 @@ void CustomerImport::importRows(int count)
     }
     PreparedRows batch = takePrepared(m_next, end);
     // The next batch is read and converted on another core while this one goes in.
-    if (end < m_sheet.rowCount()) {
-        const int nextEnd = qMin(m_sheet.rowCount(), end + count);
+    if (end < m_end) {
+        const int nextEnd = qMin(m_end, end + count);
         m_prepared = std::async(std::launch::async, [this, end, nextEnd] { return prepareRows(end, nextEnd); });
     }
     const int failuresBefore = m_failures.size();

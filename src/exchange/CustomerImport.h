@@ -19,7 +19,9 @@ struct ColumnDefinition;
 // all: the rows go in by chunks of one INSERT each inside transactions of a batch of rows;
 // a chunk the database refuses is tried again row by row, so a refused row leaves no trace
 // and the rows after it go on. Where a refused statement would spoil the transaction, each
-// statement has a savepoint around it. A failed row is counted with its reason.
+// statement has a savepoint around it. A failed row is counted with its reason, which names
+// the customer field. A last row that only totals the rows above (the footer of our own
+// export) is no customer.
 class CustomerImport
 {
 public:
@@ -28,6 +30,21 @@ public:
     {
         QString header;
         QString field;
+        QString caption;   // what the operator calls the field; the column's own when empty
+    };
+    // Where the rows are and whose they are.
+    struct Options
+    {
+        int headerRow = 0;   // rows above it are titles or blank
+        QString owner;       // the importing operator, stamped as f_user unless the sheet maps it
+    };
+    // A data row as it would be stored: one text per previewTitles() entry, or the reason
+    // the row would fail.
+    struct PreviewRow
+    {
+        int sheetRow;
+        QStringList texts;
+        QString reason;
     };
     struct Failure
     {
@@ -43,13 +60,26 @@ public:
     using NameInitials = QString (*)(const QString &);
 
     CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
+                   const QList<Pair> &pairs, NameInitials initials, const Options &options);
+    // Headers in the first row, no owner.
+    CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
                    const QList<Pair> &pairs, NameInitials initials);
     ~CustomerImport();
 
-    // Sheet rows after the header.
-    int rowCount() const { return qMax(0, m_sheet.rowCount() - 1); }
-    int rowsDone() const { return m_next - 1; }
-    bool atEnd() const { return m_next >= m_sheet.rowCount(); }
+    // What a column title is compared by: letter case and blanks do not tell two apart.
+    static QString titleKey(const QString &title);
+    // The end of the data rows below headerRow: the sheet's end, before a closing totals row.
+    static int dataEnd(const SheetCells &sheet, int headerRow);
+
+    // Data rows below the header.
+    int rowCount() const { return qMax(0, m_end - m_headerRow - 1); }
+    int rowsDone() const { return m_next - m_headerRow - 1; }
+    bool atEnd() const { return m_next >= m_end; }
+
+    // The columns that would be written, as the operator calls them, and the first count
+    // data rows as they would be stored; nothing is written.
+    QStringList previewTitles() const;
+    QList<PreviewRow> preview(int count) const;
     // Imports up to count of the next rows in one transaction.
     void importRows(int count);
 
@@ -62,6 +92,7 @@ private:
     {
         QString field;
         QString header;
+        QString label;     // the field, and the sheet column when its title differs
         int sheetColumn;
         const ColumnDefinition *column;
     };
@@ -87,6 +118,7 @@ private:
     PreparedRows takePrepared(int begin, int end);
     QString refusal(const QSqlError &error, const QVariantList &values) const;
     bool run(const QString &sql);
+    void prepareStatements();
     void endBulkLoad();
     bool execGuarded(RepeatedStatement &statement, const QVariantList &values, QSqlError *error);
     // Inserts and empties the chunk; returns the reason when a refusal ended the transaction.
@@ -98,6 +130,10 @@ private:
     NameInitials m_initials;
     QVector<Target> m_targets;
     int m_nameTarget = -1;        // pinyin comes from this target
+    QString m_owner;              // f_user of every row, when the mapping leaves it out
+    QStringList m_columns;        // of the INSERT
+    int m_headerRow = 0;
+    int m_end = 0;
     QString m_mappingError;       // every row fails with it
     bool m_statementSavepoints;   // a refused INSERT spoils the transaction without one
     std::unique_ptr<RepeatedStatement> m_insert;        // one row

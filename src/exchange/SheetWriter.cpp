@@ -1,6 +1,7 @@
 #include "SheetWriter.h"
 
 #include "BiffStream.h"
+#include "FormulaGuard.h"
 #include "SheetText.h"
 
 #include <QFile>
@@ -202,7 +203,7 @@ public:
             case ExportCell::Kind::Integer: line += QByteArray::number(cell.integer); break;
             case ExportCell::Kind::Number: line += SheetText::general(cell.number).toUtf8(); break;
             case ExportCell::Kind::Text:
-            case ExportCell::Kind::DateTime: line += quoted(cell.text); break;
+            case ExportCell::Kind::DateTime: line += quoted(FormulaGuard::guarded(cell.text)); break;
             }
         }
         line += "\r\n";

@@ -19,7 +19,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
+#include <QWindow>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -118,6 +122,13 @@ bool writeFailedRows(const QString &fileName, const QStringList &headers, const 
     return target.replaceTarget(error);
 }
 
+// The failed rows are offered beside the workbook they came from, a folder that exists.
+QString failedRowsFolder(const QString &workbook)
+{
+    const QFileInfo file(workbook);
+    return !workbook.isEmpty() && file.absoluteDir().exists() ? file.absolutePath() : FileDialogs::defaultDirectory();
+}
+
 } // namespace
 
 TFrm_Import::TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameInitials initials, QWidget *parent)
@@ -125,8 +136,9 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImpor
       Qry_Info(new DataSet(QStringLiteral("Qry_Info"), &data.connection(), this))
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(446, 369);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(446, 369);
+    setSizeGripEnabled(true);
     Qry_Info->setPendingChanges(QStringLiteral("T_Import"), QStringLiteral("ImportID"));
     DataGrid *grid = m_ui->DBGridEh1;
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,11 +151,24 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImpor
     connect(m_ui->Btn_Exit, &QPushButton::clicked, this, &TFrm_Import::reject);
     connect(m_ui->Btn_Help, &QPushButton::clicked, this, &TFrm_Import::Btn_HelpClick);
     connect(m_ui->Btn_Failed, &QPushButton::clicked, this, &TFrm_Import::Btn_FailedClick);
+    // Every change of the mapping shows at once in the preview.
+    connect(Qry_Info, &QAbstractItemModel::dataChanged, this, &TFrm_Import::showPreview);
+}
+
+void TFrm_Import::setSource(const QString &fileName, const CustomerImport::Options &options)
+{
+    m_fileName = fileName;
+    m_options = options;
+}
+
+QStringList TFrm_Import::headers() const
+{
+    return m_sheet.row(m_options.headerRow);
 }
 
 TFrm_Import::~TFrm_Import() = default;
 
-void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, QWidget *parent)
+void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, const QString &owner, QWidget *parent)
 {
     const FileDialogs::Answer answer = FileDialogs::open(
         parent, QStringLiteral("Excel文件导入到数据库"), data.programDir(),
@@ -165,15 +190,18 @@ void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameInitials initia
         MessageBoxes::box(QStringLiteral("工作表中没有数据，没有可以导入的内容。"), QStringLiteral("提示"), QMessageBox::Warning);
         return;
     }
-    const QStringList headers = sheet.row(0);
+    const int headerRow = ImportMapping::headerRow(data, CustomerTable, sheet);
+    const QStringList headers = sheet.row(headerRow);
     const QStringList repeated = duplicates(headers);
     if (!repeated.isEmpty())
-        MessageBoxes::box(QStringLiteral("工作表第一行有重复的列标题：%1。\n导入时只用同名列中的第一列。").arg(repeated.join(QStringLiteral("、"))),
+        MessageBoxes::box(QStringLiteral("工作表第%1行有重复的列标题：%2。\n导入时只用同名列中的第一列。")
+                              .arg(headerRow == 0 ? QStringLiteral("一") : QString::number(headerRow + 1), repeated.join(QStringLiteral("、"))),
                           QStringLiteral("提示"), QMessageBox::Information);
     if (!ImportMapping::prefill(data, CustomerTable, headers))
         return;
     TFrm_Import window(data, sheet, initials, parent);
     window.setImportTable(CustomerTable);
+    window.setSource(answer.fileName, {headerRow, owner});
     Frm_Import = &window;
     window.exec();
 }
@@ -190,15 +218,55 @@ void TFrm_Import::showEvent(QShowEvent *event)
 void TFrm_Import::FormShow()
 {
     setWindowTitle(QStringLiteral("字段映射"));
-    m_ui->Label1->setText(QStringLiteral("Excel中共有 %1 条记录").arg(qMax(0, m_sheet.rowCount() - 1)));
+    const int records = CustomerImport::dataEnd(m_sheet, m_options.headerRow) - m_options.headerRow - 1;
+    m_ui->Label1->setText(QStringLiteral("Excel中共有 %1 条记录").arg(qMax(0, records)));
     m_data.RunQuery(Qry_Info,
                     QStringLiteral("select ImportID, S_Field, FieldName, F_Field from T_Import where tablename = :table order by ImportID"),
                     {{QStringLiteral(":table"), ImportTable}});
     DataGrid *grid = m_ui->DBGridEh1;
     GridColumns::BuildGridColumns(m_data, grid, Qry_Info, QStringLiteral("import"));
     grid->setItemDelegateForColumn(0, new ReadOnlyDelegate(grid));
-    grid->setItemDelegateForColumn(1, new HeaderPickList(m_sheet.row(0), grid));
+    grid->setItemDelegateForColumn(1, new HeaderPickList(headers(), grid));
     grid->horizontalHeader()->setStretchLastSection(true);
+    showPreview();
+    fitRows();
+}
+
+void TFrm_Import::showPreview()
+{
+    const CustomerImport probe(m_data.database(), m_data.dialect(), m_sheet, ImportMapping::pairs(*Qry_Info), m_initials, m_options);
+    QTableWidget *preview = m_ui->Grid_Preview;
+    const QStringList titles = QStringList{QStringLiteral("行号")} + probe.previewTitles();
+    const QList<CustomerImport::PreviewRow> rows = probe.preview(PreviewRows);
+    preview->clear();
+    preview->clearSpans();
+    preview->setColumnCount(titles.size());
+    preview->setHorizontalHeaderLabels(titles);
+    preview->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        preview->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].sheetRow)));
+        if (!rows[r].reason.isEmpty()) {
+            // A row that would fail shows why, across its cells.
+            auto *item = new QTableWidgetItem(rows[r].reason);
+            item->setForeground(Qt::red);
+            preview->setItem(r, 1, item);
+            if (titles.size() > 2)
+                preview->setSpan(r, 1, 1, titles.size() - 1);
+            continue;
+        }
+        for (int c = 0; c < rows[r].texts.size(); ++c)
+            preview->setItem(r, c + 1, new QTableWidgetItem(rows[r].texts[c]));
+    }
+}
+
+void TFrm_Import::fitRows()
+{
+    DataGrid *grid = m_ui->DBGridEh1;
+    const int wanted = grid->verticalHeader()->length() + grid->horizontalHeader()->height() + 2 * grid->frameWidth();
+    const QRect screen = (windowHandle() && windowHandle()->screen() ? windowHandle()->screen() : QGuiApplication::primaryScreen())
+                             ->availableGeometry();
+    const int height = qMin(screen.height() * 9 / 10, this->height() + qMax(0, wanted - grid->height()));
+    resize(width(), qMax(height, minimumHeight()));
 }
 
 void TFrm_Import::Btn_StartClick()
@@ -211,13 +279,15 @@ void TFrm_Import::Btn_StartClick()
         MessageBoxes::error(Qry_Info->lastError().text());
         return;
     }
+    // The operator's pairing comes back the next time these headers are imported.
+    ImportMapping::remember(m_data, ImportTable, headers());
     const QList<CustomerImport::Pair> pairs = ImportMapping::activePairs(m_data, ImportTable);
     if (ImportTable.compare(CustomerTable, Qt::CaseInsensitive) != 0)
         return;
     m_ui->Btn_Start->setEnabled(false);
     m_ui->Btn_Exit->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_import = std::make_unique<CustomerImport>(m_data.database(), m_data.dialect(), m_sheet, pairs, m_initials);
+    m_import = std::make_unique<CustomerImport>(m_data.database(), m_data.dialect(), m_sheet, pairs, m_initials, m_options);
     m_ui->ProgressBar1->setRange(0, qMax(1, m_import->rowCount()));
     m_ui->ProgressBar1->setValue(0);
     m_batches.start();
@@ -258,19 +328,19 @@ void TFrm_Import::Btn_FailedClick()
     if (!m_import || m_import->failed() == 0)
         return;
     const FileDialogs::Answer answer = FileDialogs::save(
-        this, QStringLiteral("保存失败记录"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        this, QStringLiteral("保存失败记录"), failedRowsFolder(m_fileName),
         QStringLiteral("导入失败记录.csv"), {QStringLiteral("CSV 文件 (*.csv)")});
     QString fileName = answer.fileName.trimmed();
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".csv");
-    const QStringList headers = QStringList{QStringLiteral("行号"), QStringLiteral("原因")} + m_sheet.row(0);
+    const QStringList titles = QStringList{QStringLiteral("行号"), QStringLiteral("原因")} + headers();
     QList<QStringList> rows;
     for (const CustomerImport::Failure &failure : m_import->failures())
         rows << (QStringList{QString::number(failure.sheetRow), failure.reason} + m_sheet.row(failure.sheetRow - 1));
     QString error;
-    if (!writeFailedRows(fileName, headers, rows, &error))
+    if (!writeFailedRows(fileName, titles, rows, &error))
         MessageBoxes::error(QStringLiteral("不能写入文件 %1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
 }
 

@@ -22,11 +22,17 @@ public:
     TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameInitials initials, QWidget *parent = nullptr);
     ~TFrm_Import() override;
 
-    // The main window's command: asks for a workbook, reads its active sheet, pre-fills the
-    // mapping by position and shows the mapping window.
-    static void sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, QWidget *parent);
+    // The main window's command: asks for a workbook, reads its active sheet, finds its header
+    // row, fills the mapping by header names (or as the operator paired these headers before)
+    // and shows the mapping window. owner is the importing operator.
+    static void sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, const QString &owner, QWidget *parent);
 
     void setImportTable(const QString &table) { ImportTable = table; }
+    // The workbook read, where its headers are and who imports.
+    void setSource(const QString &fileName, const CustomerImport::Options &options);
+
+    // Data rows the preview shows.
+    static constexpr int PreviewRows = 5;
 
 signals:
     // The import ran to its end and its closing message was shown.
@@ -45,6 +51,10 @@ private:
     void Btn_HelpClick();
     void Btn_FailedClick();
     void importBatch();
+    void showPreview();
+    // Tall enough for every mapping row, as far as the screen allows.
+    void fitRows();
+    QStringList headers() const;
     void finishImport();
     bool running() const { return m_import && !m_finished; }
 
@@ -53,6 +63,8 @@ private:
     const SheetCells &m_sheet;
     CustomerImport::NameInitials m_initials;
     QString ImportTable;
+    QString m_fileName;
+    CustomerImport::Options m_options;
     DataSet *Qry_Info;
     std::unique_ptr<CustomerImport> m_import;
     QTimer m_batches;
