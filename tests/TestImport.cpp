@@ -3,6 +3,7 @@
 #include "FileDialogRecorder.h"
 #include "GridColumns.h"
 #include "GridExport.h"
+#include "HelpWindow.h"
 #include "HzSpell.h"
 #include "OpenedUrls.h"
 #include "ServiceFixture.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 
 // Importing customers from workbooks that other programs wrote: the mapping, the counts,
@@ -415,10 +417,16 @@ private slots:
         OpenedUrls opened;
         QVERIFY(importFile(f, data(QStringLiteral("import_formats.xlsx")), [&](TFrm_Import *window) {
             control<QPushButton>(window, "Btn_Help")->click();
+            // The delivered page, in the program's help window: the program folder has no copy.
+            auto *help = window->findChild<HelpWindow *>(QStringLiteral("Frm_Help"));
+            QVERIFY(help);
+            QVERIFY(help->isVisible());
+            QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("从 Excel 导入用户数据")));
+            help->close();
             QTest::keyClick(window, Qt::Key_Escape);
             QVERIFY(!window->isVisible());
         }));
-        QCOMPARE(opened.urls(), QList<QUrl>{QUrl::fromLocalFile(f.home.filePath(QStringLiteral("help/import.html")))});
+        QVERIFY(opened.urls().isEmpty());
         QCOMPARE(mappedHeaders(f).mid(0, 3), (QStringList{"CustCode", "Company", "MOBILE"}));
         QCOMPARE(customers(f), 2);
     }
