@@ -5,10 +5,10 @@ set(CPACK_PACKAGE_NAME aftersales)
 set(CPACK_PACKAGE_VENDOR "aftersales")
 set(CPACK_PACKAGE_CONTACT "aftersales <service@aftersales.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "售后服务管理系统 - after-sales service of an appliance dealer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Customers (one row per unit sold), installation and repair orders, return visits,\n"
-    "complaints, goods catalogue, printed forms, workbook import and export, backup.\n"
-    "One workstation uses an embedded database; several share a PostgreSQL server.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Customers (one row per unit sold), installation and repair orders, return visits,\n"
+       "complaints, goods catalogue, printed forms, workbook import and export, backup.\n"
+       "One workstation uses an embedded database, several share a PostgreSQL server.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY aftersales)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
