@@ -3,6 +3,7 @@
 #include "FileDialogRecorder.h"
 #include "GridColumns.h"
 #include "GridExport.h"
+#include "HelpWindow.h"
 #include "HzSpell.h"
 #include "OpenedUrls.h"
 #include "ServiceFixture.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 
 // Importing customers from workbooks that other programs wrote: the mapping, the counts,
@@ -484,10 +486,16 @@ private slots:
         OpenedUrls opened;
         QVERIFY(importFile(f, data(QStringLiteral("import_formats.xlsx")), [&](TFrm_Import *window) {
             control<QPushButton>(window, "Btn_Help")->click();
+            // The delivered page, in the program's help window: the program folder has no copy.
+            auto *help = window->findChild<HelpWindow *>(QStringLiteral("Frm_Help"));
+            QVERIFY(help);
+            QVERIFY(help->isVisible());
+            QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("从 Excel 导入用户数据")));
+            help->close();
             QTest::keyClick(window, Qt::Key_Escape);
             QVERIFY(!window->isVisible());
         }));
-        QCOMPARE(opened.urls(), QList<QUrl>{QUrl::fromLocalFile(f.home.filePath(QStringLiteral("help/import.html")))});
+        QVERIFY(opened.urls().isEmpty());
         // Filled by name (caption or field name, letter case ignored), not by position.
         QCOMPARE(storedMapping(f), (Mapping{{"用户编号", "CustCode"}, {"用户名称", "Company"}, {"手机号码", "MOBILE"},
                                             {"购买日期", "buydate"}, {"单价", "retail"}, {"联系电话", "Tel"},

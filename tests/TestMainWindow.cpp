@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "DesktopTools.h"
+#include "HelpWindow.h"
 #include "MessageRecorder.h"
 #include "ModalDialogCloser.h"
 #include "ProgramStart.h"
@@ -13,13 +14,17 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -253,10 +258,17 @@ private slots:
             QSignalSpy windowShown(f.main.findChild<QMdiArea *>(), &QMdiArea::subWindowActivated);
             const int closed = closer.closed();
             const int opened = urls.urls.size();
+            // And a window of its own beside the main window (the help).
+            const auto visibleWindows = [] {
+                const auto windows = QApplication::topLevelWidgets();
+                return std::count_if(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); });
+            };
+            const auto windowsBefore = visibleWindows();
             action->trigger();
             const bool didSomething = QTest::qWaitFor([&] {
                 return closer.closed() > closed || !messages.messages().isEmpty() || urls.urls.size() > opened
-                    || reloaded.count() > 0 || windowShown.count() > 0 || !f.main.isVisible();
+                    || reloaded.count() > 0 || windowShown.count() > 0 || !f.main.isVisible()
+                    || visibleWindows() > windowsBefore;
             }, 2000);
             QVERIFY2(didSomething, qPrintable(name + QLatin1Char(' ') + action->text()));
         }
@@ -324,7 +336,9 @@ private slots:
         // A maximised child window adds its caption, as MDI frames do.
         QVERIFY(f.main.windowTitle().startsWith(QStringLiteral("售后服务管理系统 V1.0")));
         QCOMPARE(f.main.statusPanel(0)->text(), QStringLiteral(" 当前操作员: Admin"));
-        QCOMPARE(f.main.statusPanel(2)->text(), QApplication::applicationFilePath());
+        // The database in use, wherever the executable is.
+        QCOMPARE(f.main.statusPanel(2)->text(), f.data.ConnString());
+        QVERIFY(f.main.statusPanel(2)->text().contains(engine == QLatin1String("sqlite") ? f.home.path() : QStringLiteral("postgresql://")));
         QVERIFY(f.main.reminderTimer()->isActive());
         // The customer browser opens with the main window.
         QVERIFY(Frm_Custom);
@@ -423,6 +437,115 @@ private slots:
         QVERIFY(!start.mainWindow());
         QVERIFY(Frm_Login.isNull());
         QCOMPARE(messages.messages().size(), 1);
+    }
+    // F1 shows the help pages in a window of the program: no browser is needed for them.
+    void helpOpensInAWindowOfTheProgram_data()
+    {
+        QTest::addColumn<QString>("ownPage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the delivered pages") << "" << "售后服务管理系统 使用帮助";
+        QTest::newRow("the program folder's own page") << "<h1>本店的帮助</h1>" << "本店的帮助";
+    }
+    void helpOpensInAWindowOfTheProgram()
+    {
+        QFETCH(QString, ownPage);
+        QFETCH(QString, expected);
+        Fixture f(QStringLiteral("sqlite"));
+        if (!ownPage.isEmpty()) {
+            QVERIFY(QDir(f.home.path()).mkpath(QStringLiteral("help")));
+            QFile page(f.home.filePath(QStringLiteral("help/index.html")));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.write(ownPage.toUtf8());
+        }
+        f.main.session().logIn(QStringLiteral("Admin"));
+        f.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        UrlRecorder urls;
+        MessageRecorder messages;
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(&f.main, Qt::Key_F1);
+            const auto windows = f.main.findChildren<HelpWindow *>(QStringLiteral("Frm_Help"));
+            QCOMPARE(windows.size(), 1);
+            QVERIFY(windows.first()->isVisible());
+            const QString text = windows.first()->browser()->toPlainText();
+            QVERIFY2(text.contains(expected), qPrintable(text));
+        }
+        QVERIFY(urls.urls.isEmpty());
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    // A desktop program that will not start says so instead of nothing happening.
+    void failedLaunchSaysSo()
+    {
+        MessageRecorder messages;
+        QVERIFY(!DesktopTools::start(QStringLiteral("/nonexistent/gnome-calculator")));
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("/nonexistent/gnome-calculator")), qPrintable(messages.lastText()));
+    }
+
+    // Where the main window was, and whether the customer browser was maximised, comes back at
+    // the next start; a place no screen shows any more is brought back onto the screen.
+    void windowStateComesBack_data()
+    {
+        QTest::addColumn<QRect>("placed");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("where it was") << QRect(60, 50, 640, 420) << false;
+        QTest::newRow("beyond today's screen") << QRect(6000, 5000, 640, 420) << false;
+        QTest::newRow("maximised") << QRect(60, 50, 640, 420) << true;
+    }
+    void windowStateComesBack()
+    {
+        QFETCH(QRect, placed);
+        QFETCH(bool, maximised);
+        TestHome home(QStringLiteral("sqlite"));
+        {
+            TFrm_Data data(home.path());
+            TFrm_Main main(data);
+            main.session().logIn(QStringLiteral("Admin"));
+            main.setGeometry(placed);
+            main.show();
+            if (maximised)
+                main.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY(Frm_Custom);
+            qobject_cast<QMdiSubWindow *>(Frm_Custom->parentWidget())->showNormal();
+            main.close();
+        }
+        TFrm_Data data(home.path());
+        TFrm_Main main(data);
+        QVERIFY(main.restoreWindowState());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect screen = main.screen()->availableGeometry();
+        QCOMPARE(main.isMaximized(), maximised);
+        if (!maximised && screen.contains(placed))
+            QCOMPARE(main.geometry(), placed);
+        QVERIFY2(screen.contains(main.geometry().topLeft()), qPrintable(QStringLiteral("%1,%2").arg(main.x()).arg(main.y())));
+        QVERIFY(Frm_Custom);
+        QVERIFY(!qobject_cast<QMdiSubWindow *>(Frm_Custom->parentWidget())->isMaximized());
+    }
+
+    // Every window shows the program's own icon (not the toolkit's): the main window, its child
+    // windows, the dialogs and the help window.
+    void everyWindowShowsTheProgramIcon()
+    {
+        ProgramStart::setUpLook();
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(!icon.pixmap(32, 32).isNull());
+        Fixture f(QStringLiteral("sqlite"));
+        f.main.session().logIn(QStringLiteral("Admin"));
+        f.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        f.main.command(QStringLiteral("HelpContents"))->trigger();
+        TFrm_Login login(f.data, f.main.session(), &f.main);
+        QList<QWidget *> windows{&f.main, &login, f.main.findChild<HelpWindow *>()};
+        for (QMdiSubWindow *sub : f.main.mdiArea()->subWindowList())
+            windows << sub;
+        for (QWidget *window : std::as_const(windows)) {
+            QVERIFY(window);
+            QCOMPARE(window->windowIcon().cacheKey(), icon.cacheKey());
+        }
     }
 };
 

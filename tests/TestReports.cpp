@@ -533,6 +533,44 @@ private slots:
         QVERIFY(allTexts(preview.prepared()).contains(QStringLiteral("客户名称:格力空调专卖")));
     }
 
+    // A program folder without templates of its own (a new user's data folder) reads the
+    // delivered ones; a change in the designer goes to the program folder with the other
+    // templates beside it, and the delivered file stays as delivered.
+    void deliveredTemplateIsChangedInTheProgramFolder_data() { TestHome::addEngineRows(); }
+    void deliveredTemplateIsChangedInTheProgramFolder()
+    {
+        QFETCH(QString, engine);
+        ReportFixture f(engine, [](const QDir &reports) { QVERIFY(QDir(reports).removeRecursively()); });
+        f.addCustomer("K1", QStringLiteral("格力空调专卖"));
+        f.open();
+        const QDir delivered(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Reports")));
+        QCOMPARE(f.data.frx_AN.fileName(), delivered.filePath(QStringLiteral("frx_bill1.xml")));
+        const auto contents = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray deliveredBefore = contents(delivered.filePath(QStringLiteral("frx_bill1.xml")));
+        MessageRecorder messages;
+        QVERIFY(withModal<ReportDesigner>([&] { f.command("N55")->trigger(); }, [&](ReportDesigner *designer) {
+            QVERIFY(QTest::qWaitForWindowActive(designer));
+            auto *canvas = control<DesignCanvas>(designer, "Canvas_Page");
+            const DesignCanvas::Selection name = findItem(designer->layout(), QStringLiteral("Memo6"));
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->itemRect(name.band, name.item).center().toPoint());
+            typeInto(control<QPlainTextEdit>(designer, "Edit_Text"), QStringLiteral("客户名称:[s.company]"));
+            control<QToolButton>(designer, "Btn_Save")->click();
+            QVERIFY(!designer->windowTitle().endsWith(QStringLiteral(" *")));
+        }));
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(contents(delivered.filePath(QStringLiteral("frx_bill1.xml"))), deliveredBefore);
+        const QDir own(f.home.filePath(QStringLiteral("Reports")));
+        QCOMPARE(own.entryList(QDir::Files), delivered.entryList(QDir::Files));
+        QVERIFY(contents(own.filePath(QStringLiteral("frx_bill1.xml"))).contains("客户名称:[s.company]"));
+        TFrm_Data restarted(f.home.path());
+        QCOMPARE(restarted.frx_AN.fileName(), own.filePath(QStringLiteral("frx_bill1.xml")));
+        QCOMPARE(restarted.frx_label.fileName(), own.filePath(QStringLiteral("frx_label.xml")));
+        QVERIFY(!restarted.frx_label.layout().bands.empty());
+    }
+
     void newReportIsDesignedAndSavedUnderAName_data() { TestHome::addEngineRows(); }
     void newReportIsDesignedAndSavedUnderAName()
     {

@@ -1,7 +1,10 @@
 #include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
+#include "IniFile.h"
 #include "OtherWorkstation.h"
 #include "ProgramStart.h"
+#include "ProgramFiles.h"
+#include "ProgramLog.h"
 #include "Schema.h"
 #include "TFrm_Data.h"
 #include "TFrm_Login.h"
@@ -18,6 +21,7 @@
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -498,6 +502,131 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select Company from custom")));
         QCOMPARE(data.Qry_Temp->value(0, 0).toString(), QStringLiteral("甲"));
+    }
+    // Where Config.ini and the database live: an existing program folder beside the
+    // executable keeps working, --home wins, anything else goes to the user's data folder.
+    void programFolderIsChosen_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("besideExecutable");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("--home") << "home" << "Config.ini" << "home";
+        QTest::newRow("Config.ini beside the executable") << "" << "Config.ini" << "exe";
+        QTest::newRow("DataBase/ beside the executable") << "" << "DataBase/" << "exe";
+        QTest::newRow("a file named DataBase is no database folder") << "" << "DataBase" << "user";
+        QTest::newRow("nothing beside the executable") << "" << "" << "user";
+    }
+    void programFolderIsChosen()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, besideExecutable);
+        QFETCH(QString, chosen);
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("exe")));
+        if (besideExecutable.endsWith(QLatin1Char('/')))
+            QVERIFY(dir.mkpath(QStringLiteral("exe/") + besideExecutable));
+        else if (!besideExecutable.isEmpty())
+            QVERIFY(QFile(dir.filePath(QStringLiteral("exe/") + besideExecutable)).open(QIODevice::WriteOnly));
+        const QString userData = dir.filePath(QStringLiteral("share/aftersales"));
+        const QString folder = ProgramFiles::chooseProgramDir(home.isEmpty() ? QString() : dir.filePath(home),
+                                                              dir.filePath(QStringLiteral("exe")), userData);
+        QCOMPARE(folder, chosen == QLatin1String("user") ? userData : dir.filePath(chosen));
+        QCOMPARE(QFileInfo(userData).isDir(), chosen == QLatin1String("user"));
+    }
+
+    // A first start in a new user data folder makes the database there and copies nothing
+    // the program can read from where it was delivered; the folder's own copies win.
+    void newUserFolderReadsTheDeliveredFiles_data() { TestHome::addEngineRows(); }
+    void newUserFolderReadsTheDeliveredFiles()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        const QString programDir = home.filePath(QStringLiteral("share/aftersales"));
+        QCOMPARE(ProgramFiles::chooseProgramDir(QString(), home.filePath(QStringLiteral("bin")), programDir), programDir);
+        // The test's database, given the way a workstation gives it.
+        if (!home.dbConn().isEmpty())
+            IniFile(QDir(programDir).filePath(QStringLiteral("Config.ini")))
+                .WriteString(QStringLiteral("Config"), QStringLiteral("DBConn"), home.dbConn());
+        MessageRecorder messages;
+        {
+            TFrm_Data data(programDir);
+            QCOMPARE(data.DBReady(), 1);
+            const QString delivered = QCoreApplication::applicationDirPath();
+            QCOMPARE(data.frx_label.fileName(), QDir(delivered).filePath(QStringLiteral("Reports/frx_label.xml")));
+            QVERIFY(!data.frx_label.layout().bands.empty());
+            QCOMPARE(ProgramFiles::path(programDir, QStringLiteral("IMG/Login.jpg")),
+                     QDir(delivered).filePath(QStringLiteral("IMG/Login.jpg")));
+        }
+        QVERIFY(messages.messages().isEmpty());
+        QStringList expected{QStringLiteral("DataBase")};
+        if (!home.dbConn().isEmpty())
+            expected = QStringList{QStringLiteral("Config.ini")};
+        QCOMPARE(QDir(programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), expected);
+
+        // A picture of the dealer's own replaces the delivered one in this folder only.
+        QVERIFY(QDir(programDir).mkpath(QStringLiteral("IMG")));
+        QVERIFY(QFile(QDir(programDir).filePath(QStringLiteral("IMG/Login.jpg"))).open(QIODevice::WriteOnly));
+        QCOMPARE(ProgramFiles::path(programDir, QStringLiteral("IMG/Login.jpg")),
+                 QDir(programDir).filePath(QStringLiteral("IMG/Login.jpg")));
+    }
+
+    // Installed files are found in the desktop's data folders (/usr/share/aftersales) and
+    // in the installation's own share/aftersales beside bin/, after the executable's folder.
+    void deliveredFilesOfAnInstallation()
+    {
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("usr/share/aftersales/help")));
+        QVERIFY(QFile(dir.filePath(QStringLiteral("usr/share/aftersales/help/installed.html"))).open(QIODevice::WriteOnly));
+        const QByteArray before = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", dir.filePath(QStringLiteral("nowhere")).toLocal8Bit() + ':' + dir.filePath(QStringLiteral("usr/share")).toLocal8Bit());
+        const QString found = ProgramFiles::path(dir.filePath(QStringLiteral("home")), QStringLiteral("help/installed.html"));
+        const QStringList dirs = ProgramFiles::deliveredDirs();
+        qputenv("XDG_DATA_DIRS", before);
+        QCOMPARE(found, dir.filePath(QStringLiteral("usr/share/aftersales/help/installed.html")));
+        const QString executableDir = QCoreApplication::applicationDirPath();
+        QCOMPARE(dirs.mid(0, 2), (QStringList{executableDir, QDir::cleanPath(executableDir + QStringLiteral("/../share/aftersales"))}));
+        // Not there at all: the program folder's own path, which the caller reports as missing.
+        QCOMPARE(ProgramFiles::path(dir.filePath(QStringLiteral("home")), QStringLiteral("help/none.html")),
+                 dir.filePath(QStringLiteral("home/help/none.html")));
+    }
+
+    // The log keeps what went wrong where nobody saw it, and stays small.
+    void logKeepsWarningsAndStaysSmall()
+    {
+        QTemporaryDir root;
+        const QString log = QDir(root.path()).filePath(QStringLiteral("state/aftersales/aftersales.log"));
+        ProgramLog::install(log, 4096);
+        QCOMPARE(ProgramLog::path(), log);
+        // A setting that cannot be written, a database that cannot be opened.
+        IniFile(QDir(root.path()).filePath(QStringLiteral("missing folder/Config.ini")))
+            .WriteString(QStringLiteral("login"), QStringLiteral("username"), QStringLiteral("1"));
+        TestHome home(QStringLiteral("sqlite"));
+        home.writeConfig(QStringLiteral("[Config]\nDBConn=/nonexistent/dealer.db\n"));
+        {
+            MessageRecorder messages;
+            messages.answerNext(QMessageBox::No);
+            TFrm_Data data(home.path());
+            QCOMPARE(data.DBReady(), 0);
+        }
+        auto text = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QVERIFY2(text(log).contains(QStringLiteral("[warning] Config.ini 无法写入")), qPrintable(text(log)));
+        QVERIFY2(text(log).contains(TFrm_Data::connectionFailedText()), qPrintable(text(log)));
+        QVERIFY2(text(log).contains(QStringLiteral("/nonexistent/dealer.db")), qPrintable(text(log)));
+        qDebug("an ordinary remark stays out of the log");
+        QVERIFY(!text(log).contains(QStringLiteral("ordinary remark")));
+
+        for (int i = 0; i < 200; ++i)
+            qWarning("warning number %d of a long run", i);
+        QVERIFY(QFileInfo(log).size() <= 4096);
+        QVERIFY(QFileInfo(log).size() > 0);
+        QVERIFY(QFileInfo::exists(log + QStringLiteral(".1")));
+        QVERIFY(text(log).contains(QStringLiteral("warning number 199 ")));
+        QVERIFY(!text(log).contains(QStringLiteral("warning number 0 ")));
     }
 };
 

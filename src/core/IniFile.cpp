@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include <QFile>
+#include <QDebug>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -109,10 +110,9 @@ void IniFile::write(const Content &content)
         bytes = (content.encoding == Encoding::Utf8WithBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(bytes);
-    file.commit();
+    // A setting that cannot be kept is not worth a message to the clerk, but the log keeps it.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qWarning().noquote() << QStringLiteral("Config.ini 无法写入: %1: %2").arg(m_path, file.errorString());
 }
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const

@@ -6,6 +6,7 @@
 #include "ProgramFiles.h"
 #include "Schema.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ TFrm_Data::TFrm_Data(const QString &programDir, QObject *parent)
     Frm_Data = this;
     QString reason;
     if (!connect(&reason)) {
+        qWarning().noquote() << connectionFailedText() << reason;
         if (!m_damagedFile.isEmpty()) {
             m_restoreWanted = MessageBoxes::box(damagedText(m_damagedFile, reason), connectionFailedCaption(),
                                                 QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
@@ -221,20 +223,25 @@ bool TFrm_Data::isQuietError(const QSqlError &error) const
 
 void TFrm_Data::reportDataSetError(const DataSet *query)
 {
-    if (!isQuietError(query->lastError()))
-        MessageBoxes::error(DatabaseErrors::reason(query->lastError()));
+    if (isQuietError(query->lastError()))
+        return;
+    qWarning().noquote() << query->objectName() << DatabaseErrors::reason(query->lastError());
+    MessageBoxes::error(DatabaseErrors::reason(query->lastError()));
 }
 
 void TFrm_Data::reportError(const QString &message, const QSqlError &error, const QString &caption,
                             QMessageBox::Icon icon)
 {
-    if (!isQuietError(error))
-        MessageBoxes::box(DatabaseErrors::withReason(message, error), caption, icon, QMessageBox::Ok);
+    if (isQuietError(error))
+        return;
+    qWarning().noquote() << DatabaseErrors::withReason(message, error);
+    MessageBoxes::box(DatabaseErrors::withReason(message, error), caption, icon, QMessageBox::Ok);
 }
 
 void TFrm_Data::connectionLost(const QString &reason)
 {
     m_serverAway = true;
+    qWarning().noquote() << connectionLostText() << DatabaseErrors::reason(reason);
     MessageBoxes::box(connectionLostText() + QLatin1Char('\n') + DatabaseErrors::reason(reason),
                       connectionFailedCaption(), QMessageBox::Warning, QMessageBox::Ok);
 }

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataSet.h"
 #include "FileDialogs.h"
+#include "HelpWindow.h"
 #include "GridColumns.h"
 #include "ImportMapping.h"
 #include "MessageBoxes.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QWindow>
 #include <QStyledItemDelegate>
-#include <QUrl>
 
 QPointer<TFrm_Import> Frm_Import;
 
@@ -320,7 +319,7 @@ void TFrm_Import::finishImport()
 
 void TFrm_Import::Btn_HelpClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_data.programDir()).filePath(QStringLiteral("help/import.html"))));
+    HelpWindow::showPage(m_data.programDir(), QStringLiteral("import.html"), this);
 }
 
 void TFrm_Import::Btn_FailedClick()

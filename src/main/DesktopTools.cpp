@@ -1,8 +1,11 @@
 #include "DesktopTools.h"
 
+#include "HelpWindow.h"
 #include "IniFile.h"
-#include "ProgramFiles.h"
+#include "MessageBoxes.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,11 +39,20 @@ QString DesktopTools::textEditor()
                            QStringLiteral("xed"), QStringLiteral("featherpad"), QStringLiteral("leafpad")});
 }
 
-void DesktopTools::start(const QString &program)
+bool DesktopTools::start(const QString &program)
 {
-    // A failure to start shows nothing, as the menu item promises no more.
-    if (!program.isEmpty())
-        QProcess::startDetached(program, {});
+    if (program.isEmpty())
+        return false;
+    if (QProcess::startDetached(program, {}))
+        return true;
+    failed(QStringLiteral("无法启动程序 %1").arg(program));
+    return false;
+}
+
+void DesktopTools::failed(const QString &text)
+{
+    qWarning().noquote() << text;
+    MessageBoxes::box(text, QCoreApplication::applicationName(), QMessageBox::Warning);
 }
 
 QString DesktopTools::webSite(IniFile &config)
@@ -55,7 +67,9 @@ QString DesktopTools::mailAddress(IniFile &config)
 
 void DesktopTools::openWebSite(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    const QUrl url = QUrl::fromUserInput(address);
+    if (!QDesktopServices::openUrl(url))
+        failed(QStringLiteral("无法打开网址 %1（没有可用的浏览器）").arg(url.toString()));
 }
 
 void DesktopTools::writeMailTo(const QString &address)
@@ -64,10 +78,11 @@ void DesktopTools::writeMailTo(const QString &address)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subject"), QStringLiteral("意见"));
     url.setQuery(query);
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        failed(QStringLiteral("无法写邮件给 %1（没有可用的邮件程序）").arg(address));
 }
 
-void DesktopTools::openHelp(const QString &programDir)
+void DesktopTools::openHelp(const QString &programDir, QWidget *parent)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFiles::path(programDir, QStringLiteral("help/index.html"))));
+    HelpWindow::showPage(programDir, QStringLiteral("index.html"), parent);
 }

@@ -4,11 +4,15 @@
 #include "DatabaseRestore.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
+#include "DatabaseLocation.h"
+#include "IniFile.h"
+#include "ProgramFiles.h"
 #include "TFrm_Data.h"
 #include "TFrm_Login.h"
 #include "TFrm_Main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -30,12 +34,38 @@ void ProgramStart::setUpLook()
 {
     // Full-colour pictures for the tool bar and menus, whatever the desktop's theme.
     QIcon::setThemeName(QStringLiteral("Tango"));
+    // Every window, the child windows and dialogs too, shows the program's own icon; the
+    // desktop matches the running program to its menu entry by the entry's name.
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral(AFTERSALES_APP_ID));
     // The forms are laid out for 宋体; a Song-style CJK font of the system stands in for it.
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
                                 QStringLiteral("WenQuanYi Micro Hei")});
     QFont font(QStringLiteral("宋体"), 10);
     QApplication::setFont(font);
+}
+
+QIcon ProgramStart::programIcon()
+{
+    return QIcon(QStringLiteral(":/icons/aftersales.svg"));
+}
+
+QString ProgramStart::describeFiles(const QString &programDir, const QString &logFile)
+{
+    const QString dbConn = IniFile(QDir(programDir).filePath(QStringLiteral("Config.ini")))
+                               .ReadString(QStringLiteral("Config"), QStringLiteral("DBConn"), QString());
+    QString text = QStringLiteral("程序文件夹: %1\n数据库: %2\n日志文件: %3\n")
+                       .arg(QDir::toNativeSeparators(programDir),
+                            DatabaseLocation::fromDbConn(dbConn, programDir).connString(),
+                            QDir::toNativeSeparators(logFile));
+    for (const char *delivered : {"Reports", "IMG/Login.jpg", "help/index.html"}) {
+        const QString path = ProgramFiles::path(programDir, QString::fromLatin1(delivered));
+        text += QStringLiteral("%1: %2%3\n")
+                    .arg(QLatin1String(delivered), QDir::toNativeSeparators(path),
+                         QFileInfo::exists(path) ? QString() : QStringLiteral(" (缺少)"));
+    }
+    return text;
 }
 
 bool ProgramStart::setUpLanguage()
@@ -84,6 +114,10 @@ bool ProgramStart::run()
     m_login->exec();
     if (!m_login->LoginDone())
         return false;
+    if (m_main->restoreWindowState()) {
+        m_main->show();
+        return true;
+    }
     // Without a window manager a maximised window keeps its size: give it the screen.
     m_main->setGeometry(m_main->screen()->availableGeometry());
     m_main->showMaximized();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <memory>
 
@@ -21,8 +22,11 @@ public:
     TFrm_Data *data() const { return m_data.get(); }
     TFrm_Main *mainWindow() const { return m_main.get(); }
 
-    // Fonts and pictures of the whole program.
+    // Fonts and pictures of the whole program, its icon in every window.
     static void setUpLook();
+    static QIcon programIcon();
+    // Where the program keeps and finds its files, one line each, for --paths.
+    static QString describeFiles(const QString &programDir, const QString &logFile);
     // Chinese standard buttons (确定, 是, 否, 取消) and calendars, whatever the workstation's
     // locale: Qt's own translations and the zh_CN locale. False when the translations are
     // not installed (the buttons then stay in English).

@@ -7,6 +7,7 @@
 #include "ExchangeCommands.h"
 #include "GoodsCommands.h"
 #include "HzSpell.h"
+#include "IniFile.h"
 #include "MaintenanceCommands.h"
 #include "ReportCommands.h"
 #include "ServiceCommands.h"
@@ -32,6 +33,15 @@ QPointer<TFrm_Main> Frm_Main;
 namespace {
 constexpr int StatusPanelWidths[TFrm_Main::StatusPanelCount] = {150, 250, 400, 50};
 const QString OperatorPanelPrefix = QStringLiteral(" 当前操作员: ");
+// Config.ini: where the main window was and which child windows were maximised.
+const QString WindowSection = QStringLiteral("Window");
+const QString GeometryKey = QStringLiteral("MainGeometry");
+const QString StateKey = QStringLiteral("MainState");
+
+QString maximisedKey(const QMetaObject &windowClass)
+{
+    return QString::fromLatin1(windowClass.className()) + QStringLiteral("Maximized");
+}
 } // namespace
 
 TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
@@ -206,7 +216,7 @@ void TFrm_Main::connectHandlers()
     on("N11", [this] { DesktopTools::openWebSite(DesktopTools::webSite(m_data.ConfigIni())); });
     on("TB_Help", [this] { DesktopTools::openWebSite(DesktopTools::webSite(m_data.ConfigIni())); });
     on("N12", [this] { DesktopTools::writeMailTo(DesktopTools::mailAddress(m_data.ConfigIni())); });
-    on("HelpContents", [this] { DesktopTools::openHelp(m_data.programDir()); });
+    on("HelpContents", [this] { DesktopTools::openHelp(m_data.programDir(), this); });
     connect(m_session, &Session::loggedIn, this, &TFrm_Main::operatorLoggedIn);
     connect(m_reminderTimer, &QTimer::timeout, this, &TFrm_Main::Timer1Timer);
     ServiceCommands::connect(*this, m_data, this);
@@ -278,7 +288,7 @@ void TFrm_Main::LoadTitle()
         title = m_data.Qry_SoftInfo->value(0, QStringLiteral("SoftName")).toString()
               + m_data.Qry_SoftInfo->value(0, QStringLiteral("Version")).toString();
     setWindowTitle(title);
-    m_statusPanels[2]->setText(QApplication::applicationFilePath());
+    m_statusPanels[2]->setText(m_data.ConnString());
 }
 
 void TFrm_Main::showEvent(QShowEvent *event)
@@ -311,6 +321,17 @@ QWidget *TFrm_Main::showOrCreateChild(const QMetaObject &windowClass, const std:
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // As the operator left it last time, whatever the window does by itself on showing.
+    const QString key = maximisedKey(windowClass);
+    const int maximised = m_data.ConfigIni().ReadInteger(WindowSection, key, -1);
+    if (maximised == 1 && !sub->isMaximized())
+        sub->showMaximized();
+    else if (maximised == 0 && sub->isMaximized())
+        sub->showNormal();
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, key](Qt::WindowStates before, Qt::WindowStates now) {
+        if (before.testFlag(Qt::WindowMaximized) != now.testFlag(Qt::WindowMaximized))
+            m_data.ConfigIni().WriteInteger(WindowSection, key, now.testFlag(Qt::WindowMaximized) ? 1 : 0);
+    });
     return window;
 }
 
@@ -346,8 +367,28 @@ void TFrm_Main::Sys_ReloginClick()
         ShowOrCreateChild(Frm_Custom);
 }
 
+bool TFrm_Main::restoreWindowState()
+{
+    IniFile &config = m_data.ConfigIni();
+    const QByteArray geometry = QByteArray::fromBase64(config.ReadString(WindowSection, GeometryKey, QString()).toLatin1());
+    // restoreGeometry moves a window that would lie off every screen back onto one.
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        return false;
+    restoreState(QByteArray::fromBase64(config.ReadString(WindowSection, StateKey, QString()).toLatin1()));
+    return true;
+}
+
+void TFrm_Main::saveWindowState()
+{
+    IniFile &config = m_data.ConfigIni();
+    config.WriteString(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    config.WriteString(WindowSection, StateKey, QString::fromLatin1(saveState().toBase64()));
+}
+
 void TFrm_Main::closeEvent(QCloseEvent *event)
 {
+    if (m_shown)
+        saveWindowState();
     closeChildWindows();
     event->accept();
 }

@@ -45,6 +45,10 @@ public:
     // Logs in again: closes the child windows, then shows a new login window.
     void Sys_ReloginClick();
 
+    // The geometry and tool bar state of the last run; false when there is none to restore.
+    bool restoreWindowState();
+    void saveWindowState();
+
     QWidget *showOrCreateChild(const QMetaObject &windowClass, const std::function<QWidget *()> &create) override;
     using MainFrame::ShowOrCreateChild;
 

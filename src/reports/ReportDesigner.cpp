@@ -2,6 +2,7 @@
 #include "ui_ReportDesigner.h"
 
 #include "MessageBoxes.h"
+#include "ProgramFiles.h"
 #include "Report.h"
 #include "ReportDataSets.h"
 #include "ReportExpression.h"
@@ -565,13 +566,23 @@ QString ReportDesigner::askFileName()
 bool ReportDesigner::save()
 {
     QString path = m_report.fileName();
+    QString error;
+    // A template as delivered is changed in the program folder, never where it was installed.
+    const QString ownReports = QDir(m_data.programDir()).filePath(QStringLiteral("Reports"));
+    if (!path.isEmpty() && QFileInfo(path).absoluteDir() != QDir(ownReports)) {
+        const QString folder = ProgramFiles::ownFolder(m_data.programDir(), QStringLiteral("Reports"), &error);
+        path = folder.isEmpty() ? QString() : QDir(folder).filePath(QFileInfo(path).fileName());
+        if (path.isEmpty()) {
+            MessageBoxes::box(QStringLiteral("无法保存报表模板: %1").arg(error), Caption, QMessageBox::Warning);
+            return false;
+        }
+    }
     if (path.isEmpty())
         path = askFileName();
     if (path.isEmpty())
         return false;
     const ReportTemplate saved = m_report.layout();
     m_report.setLayout(m_layout);
-    QString error;
     if (!m_report.saveToFile(path, &error)) {
         m_report.setLayout(saved);
         MessageBoxes::box(QStringLiteral("无法保存报表模板 %1: %2").arg(QDir::toNativeSeparators(path), error), Caption,
