@@ -65,7 +65,10 @@ OperatorAccounts::AddResult OperatorAccounts::add(TFrm_Data &data, const NewOper
     }
     if (!data.beginTransaction(error))
         return AddResult::Failed;
-    if (insertOperator(data, op, hash, error) && data.commit(error))
+    if (insertOperator(data, op, hash, error)
+        && SaveTreeStates(data, QStringLiteral("T_UserAuthority"), QStringLiteral("UserAuthorityID"),
+                          QStringLiteral("UserName"), op.name, op.permissions, error)
+        && data.commit(error))
         return AddResult::Added;
     data.rollback();
     // Another workstation may have taken the name since it was checked: the unique index
