@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -315,6 +316,130 @@ private slots:
         }
         }
         QCOMPARE(seen, listed);
+    }
+
+    // Every text of a grid the operator reads: titles, cells and footers.
+    static QStringList gridTexts(const DataGrid *grid)
+    {
+        QStringList texts;
+        for (int column = 0; column < grid->shownColumnCount(); ++column) {
+            texts << grid->columnTitle(column) << grid->footerText(column);
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->cellText(row, column);
+        }
+        return texts;
+    }
+
+    // Prices and amounts reach an operator with "显示价格和金额" wherever he looks, and an
+    // operator without it nowhere.
+    void pricesFollowTheOperatorsRight_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("granted");
+        const QStringList ways = {"customer list and footer", "orders", "column chooser", "search columns",
+                                  "export", "printed form", "goods lines of the customer editor"};
+        for (const bool granted : {false, true}) {
+            QStringList cases;
+            for (const QString &way : ways)
+                cases << way + (granted ? QStringLiteral(", granted") : QStringLiteral(", not granted"));
+            TestHome::addEngineRows(cases, [&](QTestData &row, int i) { row << i << granted; });
+        }
+    }
+
+    void pricesFollowTheOperatorsRight()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, way);
+        QFETCH(bool, granted);
+        Fixture f(engine);
+        f.addOperator(QStringLiteral("bob"), granted ? QStringList() : QStringList{QStringLiteral("0813")});
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set retail = 77.5, money = 4321, gathering = 33.25")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set batch = 'AZ-1' where CustCode = 'K1'")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update T_Schedule set fee = 88.75")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("insert into T_BillDetail (batch, GoodsCode, GoodsName, Number, SalePrice, SaleMoney) "
+                                                                   "values ('AZ-1', 'G1', 'KFR-35', 2, 66.25, 132.5)")));
+        QDir(f.home.path()).mkdir(QStringLiteral("Reports"));
+        QFile source(QDir(QStringLiteral(AFTERSALES_REPORTS_DIR)).filePath(QStringLiteral("frx_user.xml")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QFile printed(f.home.filePath(QStringLiteral("Reports/frx_user.xml")));
+        QVERIFY(printed.open(QIODevice::WriteOnly));
+        // A form the dealer designed with the customer's price, amount and payment.
+        printed.write(QString::fromUtf8(source.readAll())
+                          .replace(QStringLiteral("[S.&quot;Company&quot;]"),
+                                   QStringLiteral("[S.&quot;Company&quot;] [S.&quot;retail&quot;] [S.&quot;money&quot;] [S.&quot;gathering&quot;]"))
+                          .toUtf8());
+        printed.close();
+        f.data.LoadReports();
+        f.open(QStringLiteral("bob"));
+        MessageRecorder messages;
+        const QStringList titles = {"单价", "总金额", "收款", "服务费用", "金额"};
+        const QStringList values = {"77.5", "4321", "33.25", "88.75", "66.25", "132.5"};
+        QStringList read;
+        switch (way) {
+        case 0:
+            read = gridTexts(Frm_Custom->Grid_Cust());
+            break;
+        case 1:
+            QVERIFY(f.data.Qry_Cust->locate(QStringLiteral("CustCode"), QStringLiteral("K1")));
+            read = gridTexts(Frm_Custom->Grid_Sch());
+            break;
+        case 2:
+            QVERIFY(withModal<QDialog>([&] { f.main.command(QStringLiteral("ShowField_Cust"))->trigger(); }, [&](QDialog *chooser) {
+                for (const char *name : {"SrcList", "DstList"}) {
+                    const auto *list = control<QListWidget>(chooser, name);
+                    for (int row = 0; row < list->count(); ++row)
+                        read << list->item(row)->text();
+                }
+                control<QPushButton>(chooser, "Btn_ok")->click();
+            }));
+            // What he stored leaves the prices as they were for everybody else.
+            QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_FieldShow where lower(TableName) = 'custom' and DotSize in (1, 3) "
+                                             "and Show = 1")).toInt(), 3);
+            read += gridTexts(Frm_Custom->Grid_Cust());
+            break;
+        case 3: {
+            auto *combo = Frm_Custom->findChild<QComboBox *>(QStringLiteral("Combo_Type"));
+            combo->showPopup();
+            combo->hidePopup();
+            for (int i = 0; i < combo->count(); ++i)
+                read << combo->itemText(i);
+            break;
+        }
+        case 4: {
+            QTemporaryDir folder;
+            FileDialogRecorder dialogs;
+            dialogs.answerNext(folder.filePath(QStringLiteral("customers")), QStringLiteral("CSV 文件 (*.csv)"));
+            messages.answerNext(QMessageBox::Cancel);
+            f.main.command(QStringLiteral("ExportCustCSV"))->trigger();
+            QFile file(folder.filePath(QStringLiteral("customers.csv")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            read = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[,\"\r\n]")));
+            break;
+        }
+        case 5:
+            QVERIFY(withModal<ReportPreview>([&] { f.main.command(QStringLiteral("P_CustBasic"))->trigger(); },
+                                             [&](ReportPreview *preview) {
+                                                 for (int page = 0; page < preview->prepared().pageCount(); ++page)
+                                                     read += preview->prepared().pageTexts(page);
+                                             }));
+            break;
+        case 6:
+            QVERIFY(f.data.Qry_Cust->locate(QStringLiteral("CustCode"), QStringLiteral("K1")));
+            QVERIFY(withModal<QDialog>([&] { f.main.command(QStringLiteral("EditCust"))->trigger(); }, [&](QDialog *editor) {
+                control<QTabWidget>(editor, "PageControl1")->setCurrentIndex(1);
+                read = gridTexts(control<DataGrid>(editor, "Grid_Goods"));
+            }));
+            break;
+        }
+        QVERIFY(!read.isEmpty());
+        const QString all = read.join(QLatin1Char('|'));
+        bool anyPrice = false;
+        for (const QString &value : values)
+            anyPrice = anyPrice || all.contains(value);
+        for (const QString &title : titles)
+            anyPrice = anyPrice || read.contains(title);
+        QVERIFY2(anyPrice == granted, qPrintable(all));
     }
 
     void quickSearchByName_data()

@@ -3,11 +3,10 @@
 #include "CheckTree.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
+#include "Session.h"
 #include "TFrm_Data.h"
 
 namespace {
-
-const QString PriceFunctionCode = QStringLiteral("0813");
 
 bool rollBack(TFrm_Data &data)
 {
@@ -204,7 +203,7 @@ bool OperatorAccounts::SyncPriceColumns(TFrm_Data &data, const QString &operator
     if (!data.RunQuery(data.Qry_Temp,
                        QStringLiteral("select Authority from T_UserAuthority where UserName = :name and Code = :code "
                                       "order by UserAuthorityID"),
-                       {{QStringLiteral(":name"), operatorName}, {QStringLiteral(":code"), PriceFunctionCode}}))
+                       {{QStringLiteral(":name"), operatorName}, {QStringLiteral(":code"), Session::priceFunctionCode()}}))
         return false;
     const bool shown = !data.Qry_Temp->isEmpty() && data.Qry_Temp->value(0, 0).toBool();
     return data.RunStatement(data.Qry_Str,

@@ -8,6 +8,7 @@
 #include "GridExport.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 
@@ -255,7 +256,8 @@ void TFrm_Custom::Combo_TypeDropDown()
 {
     const QString current = m_ui->Combo_Type->currentText();
     m_ui->Combo_Type->clear();
-    if (m_data.RunQuery(m_data.Qry_Temp, QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' order by FieldShowID"))) {
+    if (m_data.RunQuery(m_data.Qry_Temp, QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom'")
+                                             + PriceColumns::readableRows() + QStringLiteral(" order by FieldShowID"))) {
         for (int row = 0; row < m_data.Qry_Temp->recordCount(); ++row)
             m_ui->Combo_Type->addItem(m_data.Qry_Temp->value(row, QStringLiteral("Name")).toString());
     }
@@ -278,7 +280,8 @@ void TFrm_Custom::Btn_S_CustClick()
         return;
     } else {
         if (!m_data.RunQuery(m_data.Qry_Str,
-                             QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' and Name = :title"),
+                             QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' and Name = :title")
+                                 + PriceColumns::readableRows(),
                              {{QStringLiteral(":title"), title}}))
             return;
         const QString field = m_data.Qry_Str->value(0, QStringLiteral("Field")).toString().trimmed();
