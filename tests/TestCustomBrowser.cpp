@@ -1,11 +1,21 @@
 #include "DataGrid.h"
+#include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
 #include "ModalDialogCloser.h"
+#include "ReportPreview.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
 #include "TFrm_Main.h"
+#include "TFrm_S_Cust.h"
 #include "TestHome.h"
+#include "WindowDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QCheckBox>
@@ -174,18 +184,262 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom where CustCode = 'K1'")));
         QCOMPARE(f.data.Qry_Contact->recordCount(), 2);
         QCOMPARE(f.data.Qry_Schedule->recordCount(), 2);
-
-        // Neither the name search, the paid filter nor the complaints are restricted.
-        f.search(QStringLiteral("用户名称"), QStringLiteral("张"));
-        QCOMPARE(f.codes(), QStringList{"K2"});
-        Frm_Custom->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->click();
-        QCOMPARE(f.codes().size(), 5);
-        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom where CustCode = 'K1'")));
+        // Complaints are not restricted by owner.
         Frm_Custom->findChild<QTabWidget *>(QStringLiteral("Page_Contact"))->setCurrentIndex(2);
         QCOMPARE(f.data.Qry_Bill->recordCount(), 1);
-        // A search by another column is restricted.
-        f.search(QStringLiteral("手机号码"), QStringLiteral("13"));
-        QCOMPARE(f.codes(), (QStringList{"K3", "K4", "K5"}));
+    }
+
+    // Whichever way an operator without "查看所有用户记录" makes, prints or exports the
+    // customer list, it holds only the customers he owns.
+    void everyCustomerListKeepsToOwnCustomers_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList ways = {"opening",
+                                  "name search by Enter",
+                                  "name search by the button",
+                                  "name search matching others' customers",
+                                  "search by another column",
+                                  "paid ones included",
+                                  "paid ones left out",
+                                  "refresh",
+                                  "combined search",
+                                  "printed after a name search",
+                                  "exported after a name search"};
+        const QList<QStringList> listed = {{"K3", "K4", "K5"}, {"K3", "K4", "K5"}, {"K3", "K4", "K5"}, {"K5"},
+                                           {"K3", "K4", "K5"}, {"K3", "K4", "K5"}, {"K3", "K5"},
+                                           {"K3", "K4", "K5", "K7"}, {"K3", "K4", "K5"}, {"K3", "K4", "K5"},
+                                           {"K3", "K4", "K5"}};
+        TestHome::addEngineRows(ways, [&](QTestData &row, int i) { row << i << listed[i]; });
+    }
+
+    void everyCustomerListKeepsToOwnCustomers()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, way);
+        QFETCH(QStringList, listed);
+        Fixture f(engine);
+        // Without "查看所有用户记录" but with the combined search of every owner.
+        f.addOperator(QStringLiteral("bob"), {QStringLiteral("0609")});
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set Company = CustCode")));
+        QDir(f.home.path()).mkdir(QStringLiteral("Reports"));
+        for (const QString &file : QDir(QStringLiteral(AFTERSALES_REPORTS_DIR)).entryList({QStringLiteral("*.xml")}, QDir::Files))
+            QVERIFY(QFile::copy(QDir(QStringLiteral(AFTERSALES_REPORTS_DIR)).filePath(file), f.home.filePath(QStringLiteral("Reports/") + file)));
+        f.data.LoadReports();
+        f.open(QStringLiteral("bob"));
+        MessageRecorder messages;
+        auto *paid = Frm_Custom->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+        const auto codesIn = [](const QStringList &texts) {
+            QStringList codes = texts.filter(QRegularExpression(QStringLiteral("^K\\d$")));
+            codes.removeDuplicates();
+            codes.sort();
+            return codes;
+        };
+        QStringList seen;
+        switch (way) {
+        case 0:
+            seen = f.codes();
+            break;
+        case 1:
+            f.search(QStringLiteral("用户名称"), QString());
+            seen = f.codes();
+            break;
+        case 2:
+            Frm_Custom->findChild<QLineEdit *>(QStringLiteral("Edit_Key"))->setText(QStringLiteral("k"));
+            Frm_Custom->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->click();
+            seen = f.codes();
+            break;
+        case 3:
+            QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set pinyin = 'kt' where CustCode in ('K1', 'K5')")));
+            f.search(QStringLiteral("用户名称"), QStringLiteral("kt"));
+            seen = f.codes();
+            break;
+        case 4:
+            f.search(QStringLiteral("手机号码"), QStringLiteral("13"));
+            seen = f.codes();
+            break;
+        case 5:
+            paid->click();
+            seen = f.codes();
+            break;
+        case 6:
+            paid->click();
+            paid->click();
+            seen = f.codes();
+            break;
+        case 7: {
+            const auto add = [&](const char *code, const char *owner) {
+                QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("insert into custom (CustCode, Company, f_user) values (:c, :c, :u)"),
+                                            {{":c", QString::fromLatin1(code)}, {":u", QString::fromLatin1(owner)}}));
+            };
+            add("K6", "Admin");
+            add("K7", "bob");
+            QVERIFY(QTest::qWaitForWindowActive(&f.main));
+            Frm_Custom->Grid_Cust()->setFocus();
+            QTest::keyClick(Frm_Custom->Grid_Cust(), Qt::Key_F5);
+            seen = f.codes();
+            break;
+        }
+        case 8:
+            QTimer::singleShot(0, [&] {
+                QVERIFY(Frm_S_Cust);
+                typeInto(control<QLineEdit>(Frm_S_Cust, "Edit_mobile"), QStringLiteral("13"));
+                control<QPushButton>(Frm_S_Cust, "btn_ok")->click();
+                control<QPushButton>(Frm_S_Cust, "btn_exit")->click();
+            });
+            f.main.command(QStringLiteral("SearchCust"))->trigger();
+            seen = f.codes();
+            break;
+        case 9:
+            f.search(QStringLiteral("用户名称"), QString());
+            QVERIFY(withModal<ReportPreview>([&] { f.main.command(QStringLiteral("P_CustBasic"))->trigger(); },
+                                             [&](ReportPreview *preview) {
+                                                 QCOMPARE(control<QComboBox>(preview, "Combo_Scope")->currentText(),
+                                                          QStringLiteral("全部用户"));
+                                                 for (int page = 0; page < preview->prepared().pageCount(); ++page)
+                                                     seen += preview->prepared().pageTexts(page);
+                                             }));
+            seen = codesIn(seen);
+            break;
+        case 10: {
+            f.search(QStringLiteral("用户名称"), QString());
+            QTemporaryDir folder;
+            FileDialogRecorder dialogs;
+            dialogs.answerNext(folder.filePath(QStringLiteral("customers")), QStringLiteral("CSV 文件 (*.csv)"));
+            messages.answerNext(QMessageBox::Cancel);
+            f.main.command(QStringLiteral("ExportCustCSV"))->trigger();
+            QFile file(folder.filePath(QStringLiteral("customers.csv")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            seen = codesIn(QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[,\"\r\n]"))));
+            break;
+        }
+        }
+        QCOMPARE(seen, listed);
+    }
+
+    // Every text of a grid the operator reads: titles, cells and footers.
+    static QStringList gridTexts(const DataGrid *grid)
+    {
+        QStringList texts;
+        for (int column = 0; column < grid->shownColumnCount(); ++column) {
+            texts << grid->columnTitle(column) << grid->footerText(column);
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->cellText(row, column);
+        }
+        return texts;
+    }
+
+    // Prices and amounts reach an operator with "显示价格和金额" wherever he looks, and an
+    // operator without it nowhere.
+    void pricesFollowTheOperatorsRight_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("granted");
+        const QStringList ways = {"customer list and footer", "orders", "column chooser", "search columns",
+                                  "export", "printed form", "goods lines of the customer editor"};
+        for (const bool granted : {false, true}) {
+            QStringList cases;
+            for (const QString &way : ways)
+                cases << way + (granted ? QStringLiteral(", granted") : QStringLiteral(", not granted"));
+            TestHome::addEngineRows(cases, [&](QTestData &row, int i) { row << i << granted; });
+        }
+    }
+
+    void pricesFollowTheOperatorsRight()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, way);
+        QFETCH(bool, granted);
+        Fixture f(engine);
+        f.addOperator(QStringLiteral("bob"), granted ? QStringList() : QStringList{QStringLiteral("0813")});
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set retail = 77.5, money = 4321, gathering = 33.25")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set batch = 'AZ-1' where CustCode = 'K1'")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update T_Schedule set fee = 88.75")));
+        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("insert into T_BillDetail (batch, GoodsCode, GoodsName, Number, SalePrice, SaleMoney) "
+                                                                   "values ('AZ-1', 'G1', 'KFR-35', 2, 66.25, 132.5)")));
+        QDir(f.home.path()).mkdir(QStringLiteral("Reports"));
+        QFile source(QDir(QStringLiteral(AFTERSALES_REPORTS_DIR)).filePath(QStringLiteral("frx_user.xml")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QFile printed(f.home.filePath(QStringLiteral("Reports/frx_user.xml")));
+        QVERIFY(printed.open(QIODevice::WriteOnly));
+        // A form the dealer designed with the customer's price, amount and payment.
+        printed.write(QString::fromUtf8(source.readAll())
+                          .replace(QStringLiteral("[S.&quot;Company&quot;]"),
+                                   QStringLiteral("[S.&quot;Company&quot;] [S.&quot;retail&quot;] [S.&quot;money&quot;] [S.&quot;gathering&quot;]"))
+                          .toUtf8());
+        printed.close();
+        f.data.LoadReports();
+        f.open(QStringLiteral("bob"));
+        MessageRecorder messages;
+        const QStringList titles = {"单价", "总金额", "收款", "服务费用", "金额"};
+        const QStringList values = {"77.5", "4321", "33.25", "88.75", "66.25", "132.5"};
+        QStringList read;
+        switch (way) {
+        case 0:
+            read = gridTexts(Frm_Custom->Grid_Cust());
+            break;
+        case 1:
+            QVERIFY(f.data.Qry_Cust->locate(QStringLiteral("CustCode"), QStringLiteral("K1")));
+            read = gridTexts(Frm_Custom->Grid_Sch());
+            break;
+        case 2:
+            QVERIFY(withModal<QDialog>([&] { f.main.command(QStringLiteral("ShowField_Cust"))->trigger(); }, [&](QDialog *chooser) {
+                for (const char *name : {"SrcList", "DstList"}) {
+                    const auto *list = control<QListWidget>(chooser, name);
+                    for (int row = 0; row < list->count(); ++row)
+                        read << list->item(row)->text();
+                }
+                control<QPushButton>(chooser, "Btn_ok")->click();
+            }));
+            // What he stored leaves the prices as they were for everybody else.
+            QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_FieldShow where lower(TableName) = 'custom' and DotSize in (1, 3) "
+                                             "and Show = 1")).toInt(), 3);
+            read += gridTexts(Frm_Custom->Grid_Cust());
+            break;
+        case 3: {
+            auto *combo = Frm_Custom->findChild<QComboBox *>(QStringLiteral("Combo_Type"));
+            combo->showPopup();
+            combo->hidePopup();
+            for (int i = 0; i < combo->count(); ++i)
+                read << combo->itemText(i);
+            break;
+        }
+        case 4: {
+            QTemporaryDir folder;
+            FileDialogRecorder dialogs;
+            dialogs.answerNext(folder.filePath(QStringLiteral("customers")), QStringLiteral("CSV 文件 (*.csv)"));
+            messages.answerNext(QMessageBox::Cancel);
+            f.main.command(QStringLiteral("ExportCustCSV"))->trigger();
+            QFile file(folder.filePath(QStringLiteral("customers.csv")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            read = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[,\"\r\n]")));
+            break;
+        }
+        case 5:
+            QVERIFY(withModal<ReportPreview>([&] { f.main.command(QStringLiteral("P_CustBasic"))->trigger(); },
+                                             [&](ReportPreview *preview) {
+                                                 for (int page = 0; page < preview->prepared().pageCount(); ++page)
+                                                     read += preview->prepared().pageTexts(page);
+                                             }));
+            break;
+        case 6:
+            QVERIFY(f.data.Qry_Cust->locate(QStringLiteral("CustCode"), QStringLiteral("K1")));
+            QVERIFY(withModal<QDialog>([&] { f.main.command(QStringLiteral("EditCust"))->trigger(); }, [&](QDialog *editor) {
+                control<QTabWidget>(editor, "PageControl1")->setCurrentIndex(1);
+                read = gridTexts(control<DataGrid>(editor, "Grid_Goods"));
+            }));
+            break;
+        }
+        QVERIFY(!read.isEmpty());
+        const QString all = read.join(QLatin1Char('|'));
+        bool anyPrice = false;
+        for (const QString &value : values)
+            anyPrice = anyPrice || all.contains(value);
+        for (const QString &title : titles)
+            anyPrice = anyPrice || read.contains(title);
+        QVERIFY2(anyPrice == granted, qPrintable(all));
     }
 
     void quickSearchByName_data()
@@ -268,9 +522,10 @@ private slots:
         f.addOperator(QStringLiteral("bob"), {QStringLiteral("0104")});
         f.open(QStringLiteral("bob"));
         QVERIFY(!Frm_Custom->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->isEnabled());
-        // Enter still searches.
+        // Enter still searches, and leaves the button as the permission has it.
         f.search(QStringLiteral("用户名称"), QStringLiteral("张"));
         QCOMPARE(f.codes(), QStringList{"K2"});
+        QVERIFY(!Frm_Custom->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->isEnabled());
     }
 
     void paidFilterListsByCustomerNumber_data() { TestHome::addEngineRows(); }

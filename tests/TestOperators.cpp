@@ -358,6 +358,88 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from admin")).toInt(), 2);
     }
 
+    // The ticks of a new operator's tree are what he gets, whatever his role's template says.
+    void addingAnOperatorKeepsTheTicks_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("toggled");
+        QTest::addColumn<QStringList>("denied");
+        QTest::addColumn<QStringList>("granted");
+        const QStringList cases = {"ordinary user without printing and editing", "super administrator without operator management",
+                                   "ordinary user given deletion and prices"};
+        TestHome::addEngineRows(cases, [](QTestData &row, int i) {
+            switch (i) {
+            case 0:
+                row << "普通用户" << QStringList{"报表打印", "编辑用户资料"}
+                    << QStringList{"编辑用户资料", "客户基础资料打印", "用户信封标签打印", "安装派工单打印", "维修单打印"}
+                    << QStringList{"添加用户资料", "组合查询"};
+                break;
+            case 1:
+                row << "超级管理员" << QStringList{"用户权限管理"} << QStringList{"用户权限管理"}
+                    << QStringList{"数据初始化", "查看所有用户记录", "显示价格和金额"};
+                break;
+            case 2:
+                row << "普通用户" << QStringList{"删除用户资料", "价格管理"} << QStringList{"数据初始化"}
+                    << QStringList{"删除用户资料", "显示价格和金额", "编辑用户资料"};
+                break;
+            }
+        });
+    }
+
+    void addingAnOperatorKeepsTheTicks()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, role);
+        QFETCH(QStringList, toggled);
+        QFETCH(QStringList, denied);
+        QFETCH(QStringList, granted);
+        Fixture f(engine);
+        TFrm_UserList list(f.data, f.session);
+        list.show();
+        MessageRecorder recorder;
+        QList<QPair<QString, int>> left;
+        QVERIFY(openEditor(list, QString(), [&](TFrm_UserLimit *editor) {
+            typeInto(control<QLineEdit>(editor, "Edit_Name"), QStringLiteral("王五"));
+            typeInto(control<QLineEdit>(editor, "Edit_Pass"), QStringLiteral("pw"));
+            typeInto(control<QComboBox>(editor, "Combo_User"), role);
+            for (const QString &function : toggled)
+                toggle(editor, function);
+            left = treeStates(editor);
+            save(editor);
+            QCOMPARE(recorder.texts(), QStringList{"添加操作员成功"});
+        }));
+        // The stored rows are the tree as it was left, groups included.
+        QCOMPARE(f.tags(QStringLiteral("T_UserAuthority"), QStringLiteral("UserName"), QStringLiteral("王五")), left);
+        for (const auto &[function, state] : std::as_const(left)) {
+            if (state != CheckTree::PartlyChecked)
+                QCOMPARE(f.scalar(QStringLiteral("select Authority from T_UserAuthority where UserName = '王五' and FunctionName = :f"),
+                                  {{":f", function}}).toBool(),
+                         state == CheckTree::Checked);
+        }
+        // Logged in, he can do what was ticked and nothing that was not.
+        const QStringList slotOrder = [&] {
+            QStringList functions;
+            for (const auto &row : f.rows(QStringLiteral("select FunctionName from T_UserAuthority where UserName = '王五' "
+                                                         "order by UserAuthorityID")))
+                functions << row[0].toString();
+            return functions;
+        }();
+        Session session;
+        session.logIn(QStringLiteral("王五"));
+        QVERIFY(session.loadPermissions(f.data));
+        const auto slotOf = [&](const QString &function) {
+            const int slot = int(slotOrder.indexOf(function)) + 1;
+            if (slot == 0)
+                qFatal("no function %s", qPrintable(function));
+            return slot;
+        };
+        for (const QString &function : denied)
+            QVERIFY2(!session.permission(slotOf(function)), qPrintable(function));
+        for (const QString &function : granted)
+            QVERIFY2(session.permission(slotOf(function)), qPrintable(function));
+    }
+
     void refusedAdditions_data()
     {
         QTest::addColumn<QString>("engine");

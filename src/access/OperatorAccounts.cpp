@@ -3,11 +3,10 @@
 #include "CheckTree.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
+#include "Session.h"
 #include "TFrm_Data.h"
 
 namespace {
-
-const QString PriceFunctionCode = QStringLiteral("0813");
 
 bool rollBack(TFrm_Data &data)
 {
@@ -65,7 +64,10 @@ OperatorAccounts::AddResult OperatorAccounts::add(TFrm_Data &data, const NewOper
     }
     if (!data.beginTransaction(error))
         return AddResult::Failed;
-    if (insertOperator(data, op, hash, error) && data.commit(error))
+    if (insertOperator(data, op, hash, error)
+        && SaveTreeStates(data, QStringLiteral("T_UserAuthority"), QStringLiteral("UserAuthorityID"),
+                          QStringLiteral("UserName"), op.name, op.permissions, error)
+        && data.commit(error))
         return AddResult::Added;
     data.rollback();
     // Another workstation may have taken the name since it was checked: the unique index
@@ -201,7 +203,7 @@ bool OperatorAccounts::SyncPriceColumns(TFrm_Data &data, const QString &operator
     if (!data.RunQuery(data.Qry_Temp,
                        QStringLiteral("select Authority from T_UserAuthority where UserName = :name and Code = :code "
                                       "order by UserAuthorityID"),
-                       {{QStringLiteral(":name"), operatorName}, {QStringLiteral(":code"), PriceFunctionCode}}))
+                       {{QStringLiteral(":name"), operatorName}, {QStringLiteral(":code"), Session::priceFunctionCode()}}))
         return false;
     const bool shown = !data.Qry_Temp->isEmpty() && data.Qry_Temp->value(0, 0).toBool();
     return data.RunStatement(data.Qry_Str,

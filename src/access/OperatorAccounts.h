@@ -27,22 +27,25 @@ public:
     // the error shown, when the look-up fails (then ok is false).
     static bool nameTaken(TFrm_Data &data, const QString &name, bool *ok);
 
+    // The check state of each node of a permission tree (1 unchecked, 2 checked, 3 partly
+    // checked) with the code it stands for, in the tree's order: groups before their functions.
+    using NodeStates = QVector<QPair<QString, int>>;
+
     struct NewOperator
     {
         QString name;       // trimmed
         QString password;   // as typed; stored as its hash
         QString role;       // trimmed
         QString remark;
+        // The permission tree as the administrator left it; empty keeps the template as stored.
+        NodeStates permissions;
     };
     enum class AddResult { Added, Duplicate, Failed };
     // Adds the operator with a copy of his role's permission template, in the template's
-    // order; a role without a template of its own gets the ordinary user's. Duplicate when
-    // the name is taken, also by another workstation a moment before.
+    // order (a role without a template of its own gets the ordinary user's), then gives the
+    // copy the states of the tree. Duplicate when the name is taken, also by another
+    // workstation a moment before.
     static AddResult add(TFrm_Data &data, const NewOperator &op, QSqlError *error);
-
-    // The check state of each node of a permission tree (1 unchecked, 2 checked, 3 partly
-    // checked) with the code it stands for, in the tree's order: groups before their functions.
-    using NodeStates = QVector<QPair<QString, int>>;
 
     enum class SaveResult { Saved, Gone, Failed };
     // Stores an operator's role, description and permissions; the password only when

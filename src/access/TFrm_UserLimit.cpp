@@ -237,7 +237,7 @@ void TFrm_UserLimit::addOperator()
 {
     const OperatorAccounts::NewOperator op{m_ui->Edit_Name->text().trimmed(), m_ui->Edit_Pass->text(),
                                            m_ui->Combo_User->currentText().trimmed(),
-                                           m_ui->Memo_User->toPlainText()};
+                                           m_ui->Memo_User->toPlainText(), nodeStates(m_ui->RzCheckTree1)};
     if (!checkNewOperator(op.name, op.role))
         return;
     QSqlError error;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "TFrm_Data.h"
 #include "TableDefinitions.h"
 
@@ -64,8 +65,8 @@ bool GridColumns::BuildGridColumns(TFrm_Data &data, DataGrid *grid, DataSet *que
     grid->setGridModel(query);
     DataSet *rows = data.Qry_FieldShow;
     if (!data.RunQuery(rows,
-                       QStringLiteral("select * from T_FieldShow where Show = 1 and lower(TableName) = lower(:name) "
-                                      "order by ShowID, FieldShowID"),
+                       QStringLiteral("select * from T_FieldShow where Show = 1 and lower(TableName) = lower(:name)")
+                           + PriceColumns::readableRows() + QStringLiteral(" order by ShowID, FieldShowID"),
                        {{QStringLiteral(":name"), name}}))
         return false;
     QList<GridColumn> columns;

@@ -18,6 +18,10 @@ public:
 
     QString OperatorName() const { return m_operatorName; }
     bool permission(int slot) const;
+    // The function that lets an operator read prices and amounts.
+    static QString priceFunctionCode() { return QStringLiteral("0813"); }
+    // Whether the operator has it; read with his permissions.
+    bool seesPrices() const { return m_seesPrices; }
 
     // Records a successful login: the name (trimmed, cut to 20 GBK bytes) becomes the current
     // operator; loggedIn() tells the main window to apply his permissions.
@@ -36,5 +40,6 @@ signals:
 private:
     QString m_operatorName;
     std::array<bool, SlotCount + 1> m_slots{};
+    bool m_seesPrices = false;
     bool m_autoCustCode = false;
 };

@@ -2,11 +2,13 @@
 #include "ui_TFrm_Custom.h"
 
 #include "ColumnChooser.h"
+#include "CustomerList.h"
 #include "DataGrid.h"
 #include "GridColumns.h"
 #include "GridExport.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 
@@ -25,7 +27,6 @@ namespace {
 const QString CustomerConfiguration = QStringLiteral("Custom");
 const QString NameTitle = QStringLiteral("用户名称");
 constexpr int CustomerCountPanel = 1;
-constexpr int SeeAllRecordsSlot = 34;
 constexpr int SearchSlot = 5;
 constexpr int ComplaintsPage = 2;
 
@@ -36,11 +37,6 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString containsPattern(const QString &key)
-{
-    return QLatin1Char('%') + SqlDialect::escapeLike(key) + QLatin1Char('%');
-}
 
 } // namespace
 
@@ -186,14 +182,14 @@ void TFrm_Custom::connectGrid(DataGrid *grid, DataSet *query, const char *double
         connect(grid, &DataGrid::deleteKeyPressed, this, [this, deleteCommand] { runCommand(deleteCommand); });
 }
 
-bool TFrm_Custom::seesAllRecords() const
+CustomerList TFrm_Custom::customers() const
 {
-    return m_frame.session().permission(SeeAllRecordsSlot);
+    return CustomerList(m_data, m_frame.session());
 }
 
 QString TFrm_Custom::ownerCondition() const
 {
-    return seesAllRecords() ? QString() : QStringLiteral(" and F_User = :user");
+    return customers().seesAll() ? QString() : QStringLiteral(" and F_User = :user");
 }
 
 void TFrm_Custom::showEvent(QShowEvent *event)
@@ -209,11 +205,7 @@ void TFrm_Custom::showEvent(QShowEvent *event)
 
 void TFrm_Custom::loadCustomers()
 {
-    if (seesAllRecords())
-        m_data.RunQuery(m_data.Qry_Cust, QStringLiteral("Select * from Custom"));
-    else
-        m_data.RunQuery(m_data.Qry_Cust, QStringLiteral("Select * from Custom where F_User = :user"),
-                        {{QStringLiteral(":user"), m_frame.session().OperatorName()}});
+    customers().loadAll();
 }
 
 void TFrm_Custom::showCustomerCount()
@@ -264,7 +256,8 @@ void TFrm_Custom::Combo_TypeDropDown()
 {
     const QString current = m_ui->Combo_Type->currentText();
     m_ui->Combo_Type->clear();
-    if (m_data.RunQuery(m_data.Qry_Temp, QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' order by FieldShowID"))) {
+    if (m_data.RunQuery(m_data.Qry_Temp, QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom'")
+                                             + PriceColumns::readableRows() + QStringLiteral(" order by FieldShowID"))) {
         for (int row = 0; row < m_data.Qry_Temp->recordCount(); ++row)
             m_ui->Combo_Type->addItem(m_data.Qry_Temp->value(row, QStringLiteral("Name")).toString());
     }
@@ -275,23 +268,20 @@ void TFrm_Custom::Btn_S_CustClick()
 {
     WaitCursor wait;
     m_ui->Btn_S_Cust->setEnabled(false);
-    const auto finish = qScopeGuard([this] { m_ui->Btn_S_Cust->setEnabled(true); });
+    // Enter searches without the permission; the button stays as the permission has it.
+    const auto finish = qScopeGuard([this] { m_ui->Btn_S_Cust->setEnabled(m_frame.session().permission(SearchSlot)); });
     const QString title = m_ui->Combo_Type->currentText();
-    const QString key = containsPattern(m_ui->Edit_Key->text());
-    const SqlDialect &sql = m_data.dialect();
-    QString statement;
-    QVariantMap binds{{QStringLiteral(":key"), key}};
+    const QString key = m_ui->Edit_Key->text();
     if (title == NameTitle) {
-        statement = QStringLiteral("Select * from custom where %1 or  %2")
-                        .arg(sql.likeIgnoringCase(QStringLiteral("pinyin"), QStringLiteral(":key")),
-                             sql.likeIgnoringCase(QStringLiteral("company"), QStringLiteral(":key")));
+        customers().loadNameContains(key);
     } else if (title.trimmed().isEmpty()) {
         MessageBoxes::box(QStringLiteral("请选择一种查询条件进行查询！"), QStringLiteral("提示"), QMessageBox::Information,
                           QMessageBox::Ok);
         return;
     } else {
         if (!m_data.RunQuery(m_data.Qry_Str,
-                             QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' and Name = :title"),
+                             QStringLiteral("select * from T_FieldShow where lower(TableName) = 'custom' and Name = :title")
+                                 + PriceColumns::readableRows(),
                              {{QStringLiteral(":title"), title}}))
             return;
         const QString field = m_data.Qry_Str->value(0, QStringLiteral("Field")).toString().trimmed();
@@ -302,23 +292,14 @@ void TFrm_Custom::Btn_S_CustClick()
             MessageBoxes::error(QStringLiteral("%1: 找不到字段 '%2'").arg(m_data.Qry_Cust->name(), field));
             return;
         }
-        statement = QStringLiteral("Select * from custom where ") + sql.likeIgnoringCase(field, QStringLiteral(":key"));
-        if (!seesAllRecords()) {
-            statement += QStringLiteral(" and F_User = :user");
-            binds.insert(QStringLiteral(":user"), m_frame.session().OperatorName());
-        }
+        customers().loadColumnContains(field, key);
     }
-    m_data.RunQuery(m_data.Qry_Cust, statement, binds);
     layOutCustomers();
 }
 
 void TFrm_Custom::CheckBox1Click()
 {
-    if (m_ui->CheckBox1->isChecked())
-        m_data.RunQuery(m_data.Qry_Cust, QStringLiteral("select * from custom order by custID"));
-    else
-        m_data.RunQuery(m_data.Qry_Cust, QStringLiteral("select * from custom where isgathering = :no order by custID"),
-                        {{QStringLiteral(":no"), false}});
+    customers().loadPaid(m_ui->CheckBox1->isChecked());
 }
 
 void TFrm_Custom::Refresh()

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace Ui { class TFrm_Custom; }
+class CustomerList;
 class DataGrid;
 class DataSet;
 class MainFrame;
@@ -49,8 +50,9 @@ private:
     void CheckBox1Click();
     void Page_ContactChange(int index);
     void runCommand(const char *name);
+    // The customer list as this operator may see it.
+    CustomerList customers() const;
     QString ownerCondition() const;
-    bool seesAllRecords() const;
 
     std::unique_ptr<Ui::TFrm_Custom> m_ui;
     TFrm_Data &m_data;

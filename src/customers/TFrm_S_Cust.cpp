@@ -1,6 +1,7 @@
 #include "TFrm_S_Cust.h"
 #include "ui_TFrm_S_Cust.h"
 
+#include "CustomerList.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "SearchCriteria.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int CustomerCountPanel = 1;
 // Operators without it search only among the customers they own.
 constexpr int AnyOwnerSlot = 8;
-constexpr int AllCustomersSlot = 35;
 } // namespace
 
 QString TFrm_S_Cust::noCriteriaText()
@@ -171,18 +171,11 @@ void TFrm_S_Cust::btn_okClick()
         MessageBoxes::plain(noCriteriaText());
         return;
     }
-    QString statement = QStringLiteral("select * from custom where ");
-    QVariantMap binds = found.binds();
-    if (!m_frame.session().permission(AllCustomersSlot)) {
-        statement += QStringLiteral("F_User = :owner and ");
-        binds.insert(QStringLiteral(":owner"), m_frame.session().OperatorName());
-    }
-    statement += found.text() + QStringLiteral("  ORDER BY CustID");
     QSqlError refusal;
     bool listed;
     {
         WaitCursor wait;
-        listed = m_data.TryQuery(m_data.Qry_Cust, statement, binds, &refusal);
+        listed = CustomerList(m_data, m_frame.session()).tryLoadMatching(found, &refusal);
     }
     if (!listed) {
         m_data.reportError(refusedText(), refusal, windowTitle(), QMessageBox::Warning);

@@ -1,6 +1,7 @@
 #include "ReportDataSets.h"
 
 #include "DataSet.h"
+#include "PriceColumns.h"
 #include "TFrm_Data.h"
 
 #include <QSqlDatabase>
@@ -20,12 +21,13 @@ const QStringList goodsLineFields{
     "BillDetailID", "batch", "GoodsCode", "GoodsName", "Units", "Number", "SalePrice", "Discount",
     "SaleMoney", "GoodsUnit", "Memo"};
 
-// Columns of a query for the offered fields, in their order (-1: the query has no such column).
-QVector<int> columnsOf(const DataSet &query, const QStringList &fields)
+// Columns of a query for the offered fields, in their order (-1: the query has no such column,
+// or the operator may not read it).
+QVector<int> columnsOf(const DataSet &query, const QStringList &fields, const QSet<QString> &hidden)
 {
     QVector<int> columns;
     for (const QString &field : fields)
-        columns << query.fieldIndex(field);
+        columns << (hidden.contains(field.toLower()) ? -1 : query.fieldIndex(field));
     return columns;
 }
 
@@ -36,7 +38,10 @@ class ReportDataSets::Customers : public ReportDataSource
 {
 public:
     // all: every row of the query; else the given rows.
-    Customers(DataSet &query, bool all, QList<int> rows) : m_query(query), m_rows(std::move(rows)), m_all(all) {}
+    Customers(DataSet &query, bool all, QList<int> rows, QSet<QString> hidden)
+        : m_query(query), m_rows(std::move(rows)), m_all(all), m_hidden(std::move(hidden))
+    {
+    }
 
     QString name() const override { return QStringLiteral("S"); }
     QStringList fieldNames() const override { return customerFields; }
@@ -50,7 +55,7 @@ public:
     QVariant value(int field) override
     {
         if (m_columns.isEmpty())
-            m_columns = columnsOf(m_query, customerFields);
+            m_columns = columnsOf(m_query, customerFields, m_hidden);
         const int row = m_all ? m_row : m_rows.value(m_row, -1);
         return m_query.value(row, m_columns.value(field, -1));
     }
@@ -63,6 +68,7 @@ private:
     DataSet &m_query;
     QList<int> m_rows;
     bool m_all;
+    QSet<QString> m_hidden;
     int m_row = -1;
     QVector<int> m_columns;
     std::vector<std::function<void()>> m_listeners;
@@ -80,11 +86,12 @@ public:
         QString table;
         QString key;
         QString field;      // the customer's column the rows follow
+        QString columns;    // the grid configuration of its columns
     };
 
     Details(const QString &name, const QStringList &fields, const Link &link, Customers &customers, TFrm_Data &data)
         : m_name(name), m_fields(fields), m_link(link.field), m_customers(customers),
-          m_query(data.makeDataSet(name, QString(), nullptr))
+          m_query(data.makeDataSet(name, QString(), nullptr)), m_hidden(PriceColumns::hiddenFields(data, link.columns))
     {
         // The shared query's statement when it follows the customer; else all rows of the customer.
         const QString placeholder = QLatin1Char(':') + link.field;
@@ -132,7 +139,7 @@ private:
         m_query->bindValue(QLatin1Char(':') + m_link, m_customers.valueOf(m_link));
         m_query->open();
         if (m_columns.isEmpty())
-            m_columns = columnsOf(*m_query, m_fields);
+            m_columns = columnsOf(*m_query, m_fields, m_hidden);
     }
 
     QString m_name;
@@ -140,6 +147,7 @@ private:
     QString m_link;
     Customers &m_customers;
     std::unique_ptr<DataSet> m_query;
+    QSet<QString> m_hidden;
     QVector<int> m_columns;
     bool m_stale = true;
 };
@@ -155,14 +163,17 @@ ReportDataSets::ReportDataSets(TFrm_Data &data, Scope scope, const QList<int> &s
     if (rows.isEmpty())
         rows << customers.currentRow();
     rows.removeAll(-1);
-    m_customers = std::make_unique<Customers>(customers, scope == Scope::AllCustomers, rows);
+    m_customers = std::make_unique<Customers>(customers, scope == Scope::AllCustomers, rows,
+                                              PriceColumns::hiddenFields(data, QStringLiteral("Custom")));
     m_details.push_back(std::make_unique<Details>(
         QStringLiteral("w"), orderFields,
-        Details::Link{*data.Qry_Schedule, QStringLiteral("T_Schedule"), QStringLiteral("ScheduleID"), QStringLiteral("CustCode")},
+        Details::Link{*data.Qry_Schedule, QStringLiteral("T_Schedule"), QStringLiteral("ScheduleID"), QStringLiteral("CustCode"),
+                      QStringLiteral("Schedule")},
         *m_customers, data));
     m_details.push_back(std::make_unique<Details>(
         QStringLiteral("MX"), goodsLineFields,
-        Details::Link{*data.Qry_BillDetail, QStringLiteral("T_BillDetail"), QStringLiteral("BillDetailID"), QStringLiteral("batch")},
+        Details::Link{*data.Qry_BillDetail, QStringLiteral("T_BillDetail"), QStringLiteral("BillDetailID"), QStringLiteral("batch"),
+                      QStringLiteral("Billform")},
         *m_customers, data));
 }
 

@@ -3,6 +3,7 @@
 
 #include "ColumnChooser.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "TFrm_Data.h"
 #include "TFrm_FieldShow.h"
 
@@ -80,8 +81,8 @@ bool TFrm_Field::fillList(QListWidget *list, int show)
     list->clear();
     // Configuration names in any letter case: "bill" and "Bill" are one configuration.
     if (!m_data.RunQuery(m_data.Qry_Temp,
-                         QStringLiteral("select Name from T_FieldShow where Show = :show and lower(TableName) = lower(:config) "
-                                        "order by ShowID, FieldShowID"),
+                         QStringLiteral("select Name from T_FieldShow where Show = :show and lower(TableName) = lower(:config)")
+                             + PriceColumns::readableRows() + QStringLiteral(" order by ShowID, FieldShowID"),
                          {{QStringLiteral(":show"), show}, {QStringLiteral(":config"), m_configName}}))
         return false;
     for (int row = 0; row < m_data.Qry_Temp->recordCount(); ++row)
