@@ -91,12 +91,15 @@ private slots:
         QTest::newRow("zip bomb, inline strings") << made.filePath("bomb_inline_strings.xlsx") << tooLarge + "工作表解压后超过 512 MB";
         QTest::newRow("zip bomb, sizes understated") << made.filePath("bomb_understated.xlsx")
                                                      << tooLarge + "工作表解压后超过压缩前的 500 倍";
+        QTest::newRow("zip bomb, .ods") << made.filePath("bomb.ods") << tooLarge + "工作簿解压后超过 128 MB";
+        QTest::newRow("a part claiming gigabytes") << made.filePath("claims_gigabytes.xlsx") << tooLarge + "工作簿解压后超过 1024 MB";
         QTest::newRow("cells") << made.filePath("many_cells.xlsx") << tooLarge + "工作表超过 4000000 个单元格";
         QTest::newRow("row past the last") << made.filePath("row_beyond_last.xlsx") << tooLarge + "工作表超过 1048576 行";
         QTest::newRow("column past the last") << made.filePath("column_beyond_last.xlsx") << tooLarge + "工作表超过 16384 列";
         QTest::newRow("shared strings") << made.filePath("many_shared_strings.xlsx") << tooLarge + "共享字符串超过 4000000 个";
         QTest::newRow("one long shared string in many cells") << made.filePath("shared_text_repeated.xlsx")
                                                               << tooLarge + "工作表的文字超过 3200 万字";
+        QTest::newRow("one cell of a megabyte") << made.filePath("long_cell.xlsx") << tooLarge + "单元格的文字超过 32767 字";
         QTest::newRow("entity expansion") << made.filePath("entity_expansion.xlsx") << tooLarge + "共享字符串含有文档类型定义 (DTD)";
         QTest::newRow("external entity") << made.filePath("external_entity.xlsx") << tooLarge + "工作表含有文档类型定义 (DTD)";
         QTest::newRow("central directory past the end") << made.filePath("directory_past_end.xlsx") << "文件已损坏或不完整，不能读取。";

@@ -18,6 +18,7 @@ constexpr int Rows = 1048576;
 constexpr int Columns = 16384;
 constexpr qint64 Cells = 4000000;
 constexpr qint64 TextCharacters = 32000000;
+constexpr qint64 CellCharacters = 32767;
 constexpr qint64 SharedStrings = 4000000;
 constexpr qint64 SheetBytes = 512 * MB;
 constexpr qint64 SharedStringBytes = 128 * MB;
@@ -51,4 +52,5 @@ QString tooManyRowsText();
 QString tooManyColumnsText();
 QString tooManyCellsText();
 QString tooMuchTextText();
+QString tooLongCellText();
 }

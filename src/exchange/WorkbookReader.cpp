@@ -64,6 +64,11 @@ QString tooMuchTextText()
     return tooLargeText(QStringLiteral("工作表的文字超过 %1 万字").arg(WorkbookLimits::TextCharacters / 10000));
 }
 
+QString tooLongCellText()
+{
+    return tooLargeText(QStringLiteral("单元格的文字超过 %1 字").arg(WorkbookLimits::CellCharacters));
+}
+
 QString notAWorkbookText()
 {
     return QStringLiteral("文件不是工作簿，不能读取。\n可以读取的文件：Excel 工作簿 (.xls、.xlsx)、"

@@ -188,6 +188,11 @@ public:
             case QXmlStreamReader::Characters:
                 if (inText)
                     text += xml.text();
+                if (text.size() > WorkbookLimits::CellCharacters) {
+                    if (error)
+                        *error = tooLongCellText();
+                    return false;
+                }
                 break;
             case QXmlStreamReader::EndElement:
                 if (xml.name() == QLatin1String("t")) {
@@ -276,6 +281,8 @@ private:
                 m_value += xml.text();
             else if (m_inText && m_phonetic == 0)
                 m_inline += xml.text();
+            if (m_value.size() > WorkbookLimits::CellCharacters || m_inline.size() > WorkbookLimits::CellCharacters)
+                return refuse(tooLongCellText());
             return true;
         case QXmlStreamReader::EndElement: return end(xml.name());
         default: return true;

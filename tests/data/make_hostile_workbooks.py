@@ -40,13 +40,15 @@ SMALL_SST = SST_HEAD + b'<si><t>\xe7\x94\xa8\xe6\x88\xb7\xe7\xbc\x96\xe5\x8f\xb7
 MB = 1024 * 1024
 
 
-def write_parts(path, sheet, sst=SMALL_SST, level=6):
-    """A workbook of one sheet; sheet and sst are bytes or (head, block, count, tail) streamed."""
+def write_parts(path, sheet, sst=SMALL_SST, level=6, absolute=False):
+    """A workbook of one sheet; sheet and sst are bytes or (head, block, count, tail) streamed.
+    absolute: the workbook names its parts from the root, as some writers do."""
+    rels = WORKBOOK_RELS.replace(b'Target="', b'Target="/xl/') if absolute else WORKBOOK_RELS
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=level) as z:
         z.writestr('[Content_Types].xml', CONTENT_TYPES)
         z.writestr('_rels/.rels', ROOT_RELS)
         z.writestr('xl/workbook.xml', WORKBOOK)
-        z.writestr('xl/_rels/workbook.xml.rels', WORKBOOK_RELS)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
         for name, part in (('xl/sharedStrings.xml', sst), ('xl/worksheets/sheet1.xml', sheet)):
             if isinstance(part, bytes):
                 z.writestr(name, part)
@@ -118,6 +120,13 @@ def shared_text_repeated(path, cells):
     write_parts(path, SHEET_HEAD + rows + SHEET_TAIL, sst)
 
 
+def long_cell(path, megabytes):
+    """One cell of random text, so that it compresses no better than text does."""
+    import base64
+    text = base64.b64encode(os.urandom(megabytes * MB * 3 // 4))
+    write_parts(path, SHEET_HEAD + b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + text + b'</t></is></c></row>' + SHEET_TAIL)
+
+
 def entity_expansion(path):
     lol = b'<!DOCTYPE sst [<!ENTITY a "AAAAAAAAAA">' + b''.join(
         b'<!ENTITY %s "%s">' % (bytes([98 + i]), (b'&' + bytes([97 + i]) + b';') * 10) for i in range(9)) + b']>'
@@ -133,9 +142,10 @@ def external_entity(path):
     write_parts(path, sheet)
 
 
-def small_workbook(path):
+def small_workbook(path, absolute=False):
     write_parts(path, SHEET_HEAD + HEADER_ROW + b'<row r="2"><c r="A2" t="inlineStr"><is><t>K001</t></is></c>'
-                b'<c r="B2" t="inlineStr"><is><t>\xe5\xbc\xa0\xe4\xb8\x89</t></is></c></row>' + SHEET_TAIL)
+                b'<c r="B2" t="inlineStr"><is><t>\xe5\xbc\xa0\xe4\xb8\x89</t></is></c></row>' + SHEET_TAIL,
+                absolute=absolute)
 
 
 def directory_past_end(path):
@@ -148,14 +158,53 @@ def directory_past_end(path):
 
 
 def entry_past_end(path):
-    """The central directory is whole, but an entry's local header lies past the end."""
-    small_workbook(path)
+    """The central directory is whole, but the sheet's local header lies past the end; the
+    workbook names its parts from the root."""
+    small_workbook(path, absolute=True)
     data = bytearray(open(path, 'rb').read())
+    name = b'xl/worksheets/sheet1.xml'
     at = data.find(b'PK\x01\x02')
     while at >= 0:
-        struct.pack_into('<I', data, at + 42, 0x7FFFFFF0)
+        if data[at + 46:at + 46 + len(name)] == name:
+            struct.pack_into('<I', data, at + 42, 0x7FFFFFF0)
         at = data.find(b'PK\x01\x02', at + 4)
     open(path, 'wb').write(bytes(data))
+
+
+def claims_gigabytes(path):
+    """A small workbook with a part that both its headers say inflates to 3 GB."""
+    small_workbook(path)
+    with zipfile.ZipFile(path, 'a') as z:
+        z.writestr('xl/media/image1.png', b'\x89PNG' * 16)
+    data = bytearray(open(path, 'rb').read())
+    name = b'xl/media/image1.png'
+    at = data.find(name)
+    while at >= 0:
+        if data[at - 30:at - 26] == b'PK\x03\x04':
+            struct.pack_into('<I', data, at - 30 + 22, 3 << 30)
+        elif data[at - 46:at - 42] == b'PK\x01\x02':
+            struct.pack_into('<I', data, at - 46 + 24, 3 << 30)
+        at = data.find(name, at + 1)
+    open(path, 'wb').write(bytes(data))
+
+
+def bomb_ods(path, megabytes):
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr(zipfile.ZipInfo('mimetype'), b'application/vnd.oasis.opendocument.spreadsheet', zipfile.ZIP_STORED)
+        head = b'<?xml version="1.0" encoding="UTF-8"?><office:document-content ' \
+               b'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ' \
+               b'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" ' \
+               b'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">' \
+               b'<office:body><office:spreadsheet><table:table table:name="S">'
+        head, block, count, tail = repeated(head, b'<table:table-row><table:table-cell><text:p>A</text:p></table:table-cell>'
+                                                  b'</table:table-row>', megabytes,
+                                            b'</table:table></office:spreadsheet></office:body></office:document-content>')
+        size = len(head) + len(block) * count + len(tail)
+        with z.open('content.xml', 'w', force_zip64=size >= zipfile.ZIP64_LIMIT) as out:
+            out.write(head)
+            for _ in range(count):
+                out.write(block)
+            out.write(tail)
 
 
 def truncated(path):
@@ -209,12 +258,16 @@ def main():
     out = lambda name: os.path.join(args.folder, name)
     bomb_shared_strings(out('bomb_shared_strings.xlsx'), args.bomb_mb or 130)
     bomb_inline_strings(out('bomb_inline_strings.xlsx'), args.bomb_mb or 520)
-    bomb_understated(out('bomb_understated.xlsx'), args.bomb_mb or 40)
+    # Its headers are patched in their 32-bit fields: it stays below the size that needs zip64.
+    bomb_understated(out('bomb_understated.xlsx'), min(args.bomb_mb or 40, 2000))
+    bomb_ods(out('bomb.ods'), args.bomb_mb or 130)
+    claims_gigabytes(out('claims_gigabytes.xlsx'))
     many_cells(out('many_cells.xlsx'), 4_000_010)
     far_cell(out('row_beyond_last.xlsx'), 'A1048577')
     far_cell(out('column_beyond_last.xlsx'), 'XFE2')
     many_shared_strings(out('many_shared_strings.xlsx'), 4_000_001)
     shared_text_repeated(out('shared_text_repeated.xlsx'), 1100)
+    long_cell(out('long_cell.xlsx'), min(args.bomb_mb, 300) or 1)
     entity_expansion(out('entity_expansion.xlsx'))
     external_entity(out('external_entity.xlsx'))
     directory_past_end(out('directory_past_end.xlsx'))
