@@ -381,7 +381,7 @@ private slots:
                                      made.filePath("external_entity.xlsx"), made.filePath("directory_past_end.xlsx"),
                                      made.filePath("entry_past_end.xlsx"), made.filePath("truncated.xlsx")};
         const QStringList hostileTexts = {"文件过大或已损坏：共享字符串解压后超过 128 MB", "文件过大或已损坏：工作表解压后超过 512 MB",
-                                          "文件过大或已损坏：工作表解压后超过压缩前的 500 倍", "文件过大或已损坏：共享字符串含有文档类型定义",
+                                          "文件过大或已损坏：工作表解压后超过它所写的 4096 字节", "文件过大或已损坏：共享字符串含有文档类型定义",
                                           "文件过大或已损坏：工作表含有文档类型定义", "文件已损坏或不完整，不能读取。",
                                           "文件已损坏或不完整，不能读取。", "文件已损坏或不完整，不能读取。"};
         TestHome::addEngineRows({"not a workbook", "damaged", "encrypted", "empty sheet", "zip bomb, shared strings",

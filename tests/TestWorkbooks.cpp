@@ -90,7 +90,9 @@ private slots:
         QTest::newRow("zip bomb, shared strings") << made.filePath("bomb_shared_strings.xlsx") << tooLarge + "共享字符串解压后超过 128 MB";
         QTest::newRow("zip bomb, inline strings") << made.filePath("bomb_inline_strings.xlsx") << tooLarge + "工作表解压后超过 512 MB";
         QTest::newRow("zip bomb, sizes understated") << made.filePath("bomb_understated.xlsx")
-                                                     << tooLarge + "工作表解压后超过压缩前的 500 倍";
+                                                     << tooLarge + "工作表解压后超过它所写的 4096 字节";
+        QTest::newRow("zip bomb under the sizes") << made.filePath("bomb_ratio.xlsx") << tooLarge + "工作表解压后超过压缩前的 500 倍";
+        QTest::newRow("a megabyte of blanks") << made.filePath("long_gap.xlsx") << tooLarge + "工作表中有一段文字或标记超过 1 MB";
         QTest::newRow("zip bomb, .ods") << made.filePath("bomb.ods") << tooLarge + "工作簿解压后超过 128 MB";
         QTest::newRow("a part claiming gigabytes") << made.filePath("claims_gigabytes.xlsx") << tooLarge + "工作簿解压后超过 1024 MB";
         QTest::newRow("cells") << made.filePath("many_cells.xlsx") << tooLarge + "工作表超过 4000000 个单元格";
@@ -99,7 +101,7 @@ private slots:
         QTest::newRow("shared strings") << made.filePath("many_shared_strings.xlsx") << tooLarge + "共享字符串超过 4000000 个";
         QTest::newRow("one long shared string in many cells") << made.filePath("shared_text_repeated.xlsx")
                                                               << tooLarge + "工作表的文字超过 3200 万字";
-        QTest::newRow("one cell of a megabyte") << made.filePath("long_cell.xlsx") << tooLarge + "单元格的文字超过 32767 字";
+        QTest::newRow("one cell of 40,000 characters") << made.filePath("long_cell.xlsx") << tooLarge + "单元格的文字超过 32767 字";
         QTest::newRow("entity expansion") << made.filePath("entity_expansion.xlsx") << tooLarge + "共享字符串含有文档类型定义 (DTD)";
         QTest::newRow("external entity") << made.filePath("external_entity.xlsx") << tooLarge + "工作表含有文档类型定义 (DTD)";
         QTest::newRow("central directory past the end") << made.filePath("directory_past_end.xlsx") << "文件已损坏或不完整，不能读取。";

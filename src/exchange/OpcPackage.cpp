@@ -80,9 +80,13 @@ bool OpcPackage::read(const QString &name, qint64 limit, const QString &what,
     zip_stat_t stat;
     if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0)
         return fail(WorkbookFormats::damagedText(QStringLiteral("缺少 %1").arg(name)));
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limit))
+    if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        return fail(WorkbookFormats::damagedText(name));
+    if (stat.size > zip_uint64_t(limit))
         return fail(WorkbookFormats::tooLargeText(tooLarge));
-    const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(std::max<zip_uint64_t>(stat.comp_size, 1)) : 1;
+    const qint64 declared = qint64(stat.size);
+    if (declared > WorkbookLimits::RatioFloor && declared / qint64(std::max<zip_uint64_t>(stat.comp_size, 1)) > WorkbookLimits::Ratio)
+        return fail(WorkbookFormats::tooLargeText(QStringLiteral("%1解压后超过压缩前的 %2 倍").arg(what).arg(WorkbookLimits::Ratio)));
 
     const ZipFile file(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
     if (!file.file)
@@ -97,11 +101,8 @@ bool OpcPackage::read(const QString &name, qint64 limit, const QString &what,
             return true;
         inflated += got;
         // The headers may understate what a part inflates to: its bytes are counted.
-        if (inflated > limit)
-            return fail(WorkbookFormats::tooLargeText(tooLarge));
-        if (inflated > WorkbookLimits::RatioFloor && inflated / packed > WorkbookLimits::Ratio)
-            return fail(WorkbookFormats::tooLargeText(
-                QStringLiteral("%1解压后超过压缩前的 %2 倍").arg(what).arg(WorkbookLimits::Ratio)));
+        if (inflated > declared)
+            return fail(WorkbookFormats::tooLargeText(QStringLiteral("%1解压后超过它所写的 %2 字节").arg(what).arg(declared)));
         if (!consume(QByteArrayView(buffer.constData(), qsizetype(got))))
             return true;
     }

@@ -29,8 +29,8 @@ public:
 
     // Hands the part on in pieces as it inflates; consume returns false to stop early (the
     // read then returns true). False with a message when the part is missing or damaged, or
-    // inflates beyond limit bytes or far beyond its compressed size; what names the part in
-    // the message ("工作表").
+    // inflates beyond limit bytes, far beyond its compressed size or beyond the size its
+    // headers give; what names the part in the message ("工作表").
     bool read(const QString &name, qint64 limit, const QString &what, const std::function<bool(QByteArrayView)> &consume,
               QString *error) const;
 

@@ -26,6 +26,8 @@ constexpr qint64 OtherPartBytes = 32 * MB;
 constexpr qint64 WorkbookBytes = 1024 * MB;
 // .ods goes through liborcus, which holds its parts whole.
 constexpr qint64 OdsBytes = 128 * MB;
+// The XML reader holds a text or a tag whole: between two '<' of a part at most this much.
+constexpr qint64 MarkupGapBytes = MB;
 // Past RatioFloor bytes, a part may inflate to at most Ratio times its compressed size.
 constexpr qint64 Ratio = 500;
 constexpr qint64 RatioFloor = 16 * MB;

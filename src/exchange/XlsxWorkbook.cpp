@@ -20,7 +20,9 @@ using namespace WorkbookFormats;
 
 // Reads a part's XML as it inflates; handle sees each token and returns false (with error
 // set) to refuse the part. Document type declarations are refused: they alone can define
-// entities, which expand a few bytes into gigabytes or reach for other files.
+// entities, which expand a few bytes into gigabytes or reach for other files. The reader
+// holds a text or tag whole until it ends, so a part whose markup stops for long is refused
+// before it is handed on.
 bool readXml(const OpcPackage &package, const QString &name, qint64 limit, const QString &what,
              const std::function<bool(QXmlStreamReader &)> &handle, QString *error)
 {
@@ -51,7 +53,17 @@ bool readXml(const OpcPackage &package, const QString &name, qint64 limit, const
             }
         }
     };
+    qint64 gap = 0;
     if (!package.read(name, limit, what, [&](QByteArrayView piece) {
+            for (const char c : piece) {
+                gap = c == '<' ? 0 : gap + 1;
+                if (gap > WorkbookLimits::MarkupGapBytes) {
+                    refused = true;
+                    if (error)
+                        *error = tooLargeText(QStringLiteral("%1中有一段文字或标记超过 %2 MB").arg(what).arg(WorkbookLimits::MarkupGapBytes / WorkbookLimits::MB));
+                    return false;
+                }
+            }
             xml.addData(piece.toByteArray());
             return drain();
         }, error))

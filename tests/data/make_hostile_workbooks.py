@@ -78,6 +78,16 @@ def bomb_inline_strings(path, megabytes):
                 level=9)
 
 
+def bomb_ratio(path, megabytes):
+    # Below every size limit, but a thousand times its compressed size.
+    write_parts(path, repeated(SHEET_HEAD, b'<row/>', megabytes, SHEET_TAIL), level=9)
+
+
+def long_gap(path, megabytes):
+    # Blanks between two rows: no cell, yet the XML reader would hold them whole.
+    write_parts(path, SHEET_HEAD + HEADER_ROW + b' ' * (megabytes * MB) + SHEET_TAIL)
+
+
 def bomb_understated(path, megabytes):
     """A sheet whose headers say it inflates to 4 KB; it inflates to megabytes of blanks."""
     write_parts(path, repeated(SHEET_HEAD + HEADER_ROW, b' ' * 4096, megabytes, SHEET_TAIL), level=9)
@@ -121,9 +131,10 @@ def shared_text_repeated(path, cells):
 
 
 def long_cell(path, megabytes):
-    """One cell of random text, so that it compresses no better than text does."""
+    """One cell of random text, so that it compresses no better than text does; 40,000
+    characters when megabytes is 0."""
     import base64
-    text = base64.b64encode(os.urandom(megabytes * MB * 3 // 4))
+    text = base64.b64encode(os.urandom(megabytes * MB * 3 // 4 or 30000))
     write_parts(path, SHEET_HEAD + b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + text + b'</t></is></c></row>' + SHEET_TAIL)
 
 
@@ -261,13 +272,15 @@ def main():
     # Its headers are patched in their 32-bit fields: it stays below the size that needs zip64.
     bomb_understated(out('bomb_understated.xlsx'), min(args.bomb_mb or 40, 2000))
     bomb_ods(out('bomb.ods'), args.bomb_mb or 130)
+    bomb_ratio(out('bomb_ratio.xlsx'), min(args.bomb_mb, 500) or 100)
+    long_gap(out('long_gap.xlsx'), 2)
     claims_gigabytes(out('claims_gigabytes.xlsx'))
     many_cells(out('many_cells.xlsx'), 4_000_010)
     far_cell(out('row_beyond_last.xlsx'), 'A1048577')
     far_cell(out('column_beyond_last.xlsx'), 'XFE2')
     many_shared_strings(out('many_shared_strings.xlsx'), 4_000_001)
     shared_text_repeated(out('shared_text_repeated.xlsx'), 1100)
-    long_cell(out('long_cell.xlsx'), min(args.bomb_mb, 300) or 1)
+    long_cell(out('long_cell.xlsx'), min(args.bomb_mb, 300))
     entity_expansion(out('entity_expansion.xlsx'))
     external_entity(out('external_entity.xlsx'))
     directory_past_end(out('directory_past_end.xlsx'))
