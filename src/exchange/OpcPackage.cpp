@@ -30,8 +30,11 @@ OpcPackage::OpcPackage(std::string_view zip)
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
+    // Without ZIP_CHECKCONS: libxlsxwriter (our own export) gives its local headers zip64
+    // sizes that the central directory does not repeat, which that check takes for damage.
+    // Offsets and lengths are checked either way.
     if (source)
-        m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!m_zip) {
         m_error = WorkbookFormats::damagedText(zipErrorText(&error));
         if (source)
