@@ -4,6 +4,7 @@
 #include "GridColumns.h"
 #include "GridExport.h"
 #include "HelpWindow.h"
+#include "HostileWorkbooks.h"
 #include "HzSpell.h"
 #include "OpenedUrls.h"
 #include "ServiceFixture.h"
@@ -154,10 +155,13 @@ class TestImport : public QObject
         return f.scalar(QStringLiteral("select count(*) from custom")).toInt();
     }
 
+    QTemporaryDir m_made;
+
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QVERIFY(makeHostileWorkbooks(m_made.path()));
     }
 
     void headerOnly_data() { TestHome::addEngineRows(); }
@@ -431,18 +435,30 @@ private slots:
             QStringLiteral("6,“购买日期”不是日期：2024-13-45,K004,钱七,,,2024-13-45")}));
     }
 
-    // Files that are no readable workbook: a clear message, no mapping window, the mapping
-    // as it was.
+    // Files that are no readable workbook, damaged or made to exhaust memory: a clear
+    // message, the program goes on, no mapping window, the mapping as it was.
     void unreadableFiles_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        const QStringList files = {"not_a_workbook.xlsx", "damaged.xlsx", "encrypted.xlsx", "import_empty.xlsx"};
+        const QStringList files = {data("not_a_workbook.xlsx"), data("damaged.xlsx"), data("encrypted.xlsx"), data("import_empty.xlsx")};
         const QStringList texts = {"文件不是工作簿，不能读取。", "文件已损坏或不完整，不能读取。", "文件设有密码保护，不能读取。",
                                    "工作表中没有数据，没有可以导入的内容。"};
-        TestHome::addEngineRows({"not a workbook", "damaged", "encrypted", "empty sheet"},
-                                [&](QTestData &row, int i) { row << data(files[i]) << texts[i]; });
+        // Files made to exhaust memory or to throw the zip and XML readers off.
+        const QDir made(m_made.path());
+        const QStringList hostile = {made.filePath("bomb_shared_strings.xlsx"), made.filePath("bomb_inline_strings.xlsx"),
+                                     made.filePath("bomb_understated.xlsx"), made.filePath("entity_expansion.xlsx"),
+                                     made.filePath("external_entity.xlsx"), made.filePath("directory_past_end.xlsx"),
+                                     made.filePath("entry_past_end.xlsx"), made.filePath("truncated.xlsx")};
+        const QStringList hostileTexts = {"文件过大或已损坏：共享字符串解压后超过 128 MB", "文件过大或已损坏：工作表解压后超过 512 MB",
+                                          "文件过大或已损坏：工作表解压后超过它所写的 4096 字节", "文件过大或已损坏：共享字符串含有文档类型定义",
+                                          "文件过大或已损坏：工作表含有文档类型定义", "文件已损坏或不完整，不能读取。",
+                                          "文件已损坏或不完整，不能读取。", "文件已损坏或不完整，不能读取。"};
+        TestHome::addEngineRows({"not a workbook", "damaged", "encrypted", "empty sheet", "zip bomb, shared strings",
+                                 "zip bomb, inline strings", "zip bomb, sizes understated", "entity expansion", "external entity",
+                                 "central directory past the end", "part past the end", "cut short"},
+                                [&](QTestData &row, int i) { row << (files + hostile)[i] << (texts + hostileTexts)[i]; });
     }
     void unreadableFiles()
     {

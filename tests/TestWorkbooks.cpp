@@ -1,4 +1,5 @@
 #include "BiffStream.h"
+#include "HostileWorkbooks.h"
 #include "SheetText.h"
 #include "SheetCells.h"
 #include "WorkbookReader.h"
@@ -27,7 +28,14 @@ class TestWorkbooks : public QObject
         return all;
     }
 
+    QTemporaryDir m_made;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(makeHostileWorkbooks(m_made.path()));
+    }
+
     void cellsArriveAsDisplayed_data()
     {
         QTest::addColumn<QString>("file");
@@ -71,10 +79,35 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a workbook") << "not_a_workbook.xlsx" << "文件不是工作簿，不能读取。";
-        QTest::newRow("cut short") << "damaged.xlsx" << "文件已损坏或不完整，不能读取。";
-        QTest::newRow("encrypted") << "encrypted.xlsx" << "文件设有密码保护，不能读取。";
-        QTest::newRow("missing") << "no such file.xlsx" << "不能打开文件";
+        QTest::newRow("not a workbook") << data("not_a_workbook.xlsx") << "文件不是工作簿，不能读取。";
+        QTest::newRow("cut short") << data("damaged.xlsx") << "文件已损坏或不完整，不能读取。";
+        QTest::newRow("encrypted") << data("encrypted.xlsx") << "文件设有密码保护，不能读取。";
+        QTest::newRow("missing") << data("no such file.xlsx") << "不能打开文件";
+        // Files made to exhaust memory or to throw the zip and XML readers off: each is
+        // refused with what it exceeds.
+        const QDir made(m_made.path());
+        const QString tooLarge = QStringLiteral("文件过大或已损坏：");
+        QTest::newRow("zip bomb, shared strings") << made.filePath("bomb_shared_strings.xlsx") << tooLarge + "共享字符串解压后超过 128 MB";
+        QTest::newRow("zip bomb, inline strings") << made.filePath("bomb_inline_strings.xlsx") << tooLarge + "工作表解压后超过 512 MB";
+        QTest::newRow("zip bomb, sizes understated") << made.filePath("bomb_understated.xlsx")
+                                                     << tooLarge + "工作表解压后超过它所写的 4096 字节";
+        QTest::newRow("zip bomb under the sizes") << made.filePath("bomb_ratio.xlsx") << tooLarge + "工作表解压后超过压缩前的 500 倍";
+        QTest::newRow("a megabyte of blanks") << made.filePath("long_gap.xlsx") << tooLarge + "工作表中有一段文字或标记超过 1 MB";
+        QTest::newRow("zip bomb, .ods") << made.filePath("bomb.ods") << tooLarge + "工作簿解压后超过 128 MB";
+        QTest::newRow("a part claiming gigabytes") << made.filePath("claims_gigabytes.xlsx") << tooLarge + "工作簿解压后超过 1024 MB";
+        QTest::newRow("cells") << made.filePath("many_cells.xlsx") << tooLarge + "工作表超过 4000000 个单元格";
+        QTest::newRow("row past the last") << made.filePath("row_beyond_last.xlsx") << tooLarge + "工作表超过 1048576 行";
+        QTest::newRow("column past the last") << made.filePath("column_beyond_last.xlsx") << tooLarge + "工作表超过 16384 列";
+        QTest::newRow("shared strings") << made.filePath("many_shared_strings.xlsx") << tooLarge + "共享字符串超过 4000000 个";
+        QTest::newRow("one long shared string in many cells") << made.filePath("shared_text_repeated.xlsx")
+                                                              << tooLarge + "工作表的文字超过 3200 万字";
+        QTest::newRow("one cell of 40,000 characters") << made.filePath("long_cell.xlsx") << tooLarge + "单元格的文字超过 32767 字";
+        QTest::newRow("entity expansion") << made.filePath("entity_expansion.xlsx") << tooLarge + "共享字符串含有文档类型定义 (DTD)";
+        QTest::newRow("external entity") << made.filePath("external_entity.xlsx") << tooLarge + "工作表含有文档类型定义 (DTD)";
+        QTest::newRow("central directory past the end") << made.filePath("directory_past_end.xlsx") << "文件已损坏或不完整，不能读取。";
+        QTest::newRow("part past the end") << made.filePath("entry_past_end.xlsx") << "文件已损坏或不完整，不能读取。";
+        QTest::newRow("truncated") << made.filePath("truncated.xlsx") << "文件已损坏或不完整，不能读取。";
+        QTest::newRow("xls claiming many cells") << made.filePath("many_cells.xls") << tooLarge + "工作表超过 4000000 个单元格";
     }
     void unreadableFiles()
     {
@@ -82,9 +115,28 @@ private slots:
         QFETCH(QString, message);
         SheetCells cells;
         QString error;
-        QVERIFY(!WorkbookReader::read(data(file), cells, &error));
+        QVERIFY(!WorkbookReader::read(file, cells, &error));
         QVERIFY2(error.startsWith(message), qPrintable(error));
         QCOMPARE(cells.rowCount(), 0);
+    }
+
+    // A large sound sheet is read whole under the limits.
+    void hundredThousandRowsReadWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("shared strings") << "rows_100000_shared.xlsx";
+        QTest::newRow("inline strings") << "rows_100000_inline.xlsx";
+    }
+    void hundredThousandRowsReadWhole()
+    {
+        QFETCH(QString, file);
+        SheetCells cells;
+        QString error;
+        QVERIFY2(WorkbookReader::read(QDir(m_made.path()).filePath(file), cells, &error), qPrintable(error));
+        QCOMPARE(cells.rowCount(), 100001);
+        QCOMPARE(cells.row(0), (QStringList{"用户编号", "用户名称", "通讯地址", "手机号码", "单价"}));
+        QCOMPARE(cells.row(3), (QStringList{"C000003", "客户3", "长沙市五一路3号", "13800000003", "0.75"}));
+        QCOMPARE(cells.row(100000), (QStringList{"C100000", "客户100000", "长沙市五一路346号", "13800100000", "25000"}));
     }
 
     void numberFormats_data()

@@ -43,6 +43,9 @@ bool readFreexl(const QString &path, SheetCells &cells, QString *error)
         return fail(encryptedText());
     if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND)
         return fail(notAWorkbookText());
+    // freexl holds every cell of a sheet's claimed dimensions and refuses beyond 256 MB of them.
+    if (opened == FREEXL_INSUFFICIENT_MEMORY)
+        return fail(tooManyCellsText());
     if (opened != FREEXL_OK)
         return fail(damagedText(QStringLiteral("freexl %1").arg(opened)));
 
@@ -52,6 +55,13 @@ bool readFreexl(const QString &path, SheetCells &cells, QString *error)
     if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
         return fail(damagedText(QStringLiteral("没有工作表")));
+    if (rows > unsigned(WorkbookLimits::Rows))
+        return fail(tooManyRowsText());
+    if (columns > WorkbookLimits::Columns)
+        return fail(tooManyColumnsText());
+    if (qint64(rows) * columns > WorkbookLimits::Cells)
+        return fail(tooManyCellsText());
+    qint64 characters = 0;
     for (unsigned int row = 0; row < rows; ++row) {
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
@@ -68,6 +78,9 @@ bool readFreexl(const QString &path, SheetCells &cells, QString *error)
             case FREEXL_CELL_TIME: text = utf8(cell.value.text_value); break;
             default: break;
             }
+            characters += text.size();
+            if (characters > WorkbookLimits::TextCharacters)
+                return fail(tooMuchTextText());
             cells.setText(int(row), column, text);
         }
     }

@@ -1,51 +1,41 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <string_view>
 
-// An Office Open XML package (.xlsx) read as a zip archive, for what this liborcus version
-// does not do itself with packages from some writers (openpyxl, streaming writers):
-// relationship targets given as absolute paths ("/xl/worksheets/sheet1.xml"), which it does
-// not find, and cells holding inline strings, which it skips.
+typedef struct zip zip_t;
+
+// A zip package (.xlsx, .ods) read through libzip, which checks every offset and length the
+// file gives. A part is inflated piece by piece and counted as it comes, so that one that
+// inflates to gigabytes is refused at its limit, not after the gigabytes.
 class OpcPackage
 {
 public:
     // The bytes must outlive the package.
     explicit OpcPackage(std::string_view zip);
+    ~OpcPackage();
+    OpcPackage(const OpcPackage &) = delete;
+    OpcPackage &operator=(const OpcPackage &) = delete;
 
-    bool isValid() const { return m_valid; }
-    // The content of a part ("xl/workbook.xml"); empty when missing or unreadable.
-    QByteArray part(const QString &name) const;
+    // When not valid, error() is the message for the operator.
+    bool isValid() const { return m_zip != nullptr; }
+    QString error() const { return m_error; }
+    // What all parts together say they inflate to.
+    qint64 declaredSize() const { return m_declared; }
+    bool contains(const QString &name) const;
 
-    // The package with every absolute relationship target made relative to its source part;
-    // empty when none is absolute.
-    QByteArray withRelativeTargets() const;
-
-    // The worksheet parts in the workbook's order of sheets, and the sheet the workbook
-    // shows first (-1 when it does not say).
-    QStringList worksheetParts() const;
-    int activeSheet() const;
-
-    struct InlineCell
-    {
-        int row;
-        int column;
-        QString text;
-    };
-    // The cells of a worksheet part that hold inline strings.
-    QList<InlineCell> inlineStrings(const QString &worksheetPart) const;
+    // Hands the part on in pieces as it inflates; consume returns false to stop early (the
+    // read then returns true). False with a message when the part is missing or damaged, or
+    // inflates beyond limit bytes, far beyond its compressed size or beyond the size its
+    // headers give; what names the part in the message ("工作表").
+    bool read(const QString &name, qint64 limit, const QString &what, const std::function<bool(QByteArrayView)> &consume,
+              QString *error) const;
 
 private:
-    struct Entry
-    {
-        size_t central;
-        QString name;
-    };
-
-    std::string_view m_zip;
-    QList<Entry> m_entries;
-    bool m_valid = false;
+    zip_t *m_zip = nullptr;
+    qint64 m_declared = 0;
+    QString m_error;
 };

@@ -5,7 +5,6 @@
 #include <orcus/format_detection.hpp>
 #include <orcus/config.hpp>
 #include <orcus/orcus_ods.hpp>
-#include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <orcus/spreadsheet/import_interface_view.hpp>
 
@@ -294,12 +293,6 @@ public:
 
     bool isActive() const { return m_active; }
 
-    bool hasText() const
-    {
-        return std::any_of(m_cells.cbegin(), m_cells.cend(),
-                           [](const RawCell &cell) { return cell.kind == RawCell::String || cell.kind == RawCell::Text; });
-    }
-
     void fill(SheetCells &cells, const SharedStrings &strings, NumberFormats &formats, QDate origin) const
     {
         cells.reserve(int(m_cells.size()), qsizetype(m_cells.size()) * 8);
@@ -433,7 +426,6 @@ public:
     void finalize() override {}
 
     size_t sheetCount() const { return m_sheets.size(); }
-    Sheet &sheet(size_t index) { return *m_sheets[index]; }
     // The sheet the file marks as shown, or the first.
     size_t activeSheet() const
     {
@@ -459,30 +451,27 @@ private:
 namespace WorkbookFormats
 {
 
-bool readOrcus(std::string_view bytes, SheetCells &cells, QString *error)
+bool readOrcus(const OpcPackage &package, std::string_view bytes, SheetCells &cells, QString *error)
 {
+    // liborcus inflates each part whole, to the size the archive gives for it.
+    if (package.declaredSize() > WorkbookLimits::OdsBytes) {
+        if (error)
+            *error = tooLargeText(QStringLiteral("工作簿解压后超过 %1 MB").arg(WorkbookLimits::OdsBytes / WorkbookLimits::MB));
+        return false;
+    }
     Factory factory;
-    const OpcPackage package(bytes);
-    const QByteArray repaired = package.isValid() ? package.withRelativeTargets() : QByteArray();
-    orcus::format_t format = orcus::format_t::unknown;
     try {
-        const std::string_view content = repaired.isEmpty() ? bytes : std::string_view(repaired.constData(), size_t(repaired.size()));
-        format = orcus::detect(reinterpret_cast<const unsigned char *>(content.data()), content.size());
-        std::unique_ptr<orcus::iface::import_filter> filter;
-        if (format == orcus::format_t::xlsx)
-            filter = std::make_unique<orcus::orcus_xlsx>(&factory);
-        else if (format == orcus::format_t::ods)
-            filter = std::make_unique<orcus::orcus_ods>(&factory);
         // A zip archive that is no workbook, or a workbook cut short.
-        if (!filter) {
+        if (orcus::detect(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) != orcus::format_t::ods) {
             if (error)
                 *error = damagedText(QString());
             return false;
         }
-        orcus::config config(format);
+        orcus::orcus_ods filter(&factory);
+        orcus::config config(orcus::format_t::ods);
         config.structure_check = false;
-        filter->set_config(config);
-        filter->read_stream(content);
+        filter.set_config(config);
+        filter.read_stream(bytes);
     } catch (const std::exception &e) {
         if (error)
             *error = damagedText(QString::fromLocal8Bit(e.what()));
@@ -493,20 +482,7 @@ bool readOrcus(std::string_view bytes, SheetCells &cells, QString *error)
             *error = damagedText(QStringLiteral("没有工作表"));
         return false;
     }
-    size_t chosen = factory.activeSheet();
-    if (format == orcus::format_t::xlsx) {
-        const int active = package.activeSheet();
-        if (active > 0 && size_t(active) < factory.sheetCount())
-            chosen = size_t(active);
-        // Inline strings are read here; this liborcus passes them over. Writers put text either
-        // in the shared strings or inline, so a sheet with shared strings has no inline ones.
-        const QStringList parts = package.worksheetParts();
-        if (!factory.sheet(chosen).hasText() && chosen < size_t(parts.size())) {
-            for (const OpcPackage::InlineCell &cell : package.inlineStrings(parts[int(chosen)]))
-                factory.sheet(chosen).addText(cell.row, cell.column, cell.text.toStdString());
-        }
-    }
-    factory.fill(chosen, cells);
+    factory.fill(factory.activeSheet(), cells);
     return true;
 }
 

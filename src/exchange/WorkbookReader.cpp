@@ -1,6 +1,7 @@
 #include "WorkbookReader.h"
 
 #include "BiffStream.h"
+#include "OpcPackage.h"
 #include "WorkbookFormats.h"
 
 #include <QFile>
@@ -38,6 +39,36 @@ QString encryptedText()
     return QStringLiteral("文件设有密码保护，不能读取。\n请在电子表格程序中取消密码、另存后再导入。");
 }
 
+QString tooLargeText(const QString &detail)
+{
+    return QStringLiteral("文件过大或已损坏：%1").arg(detail);
+}
+
+QString tooManyRowsText()
+{
+    return tooLargeText(QStringLiteral("工作表超过 %1 行").arg(WorkbookLimits::Rows));
+}
+
+QString tooManyColumnsText()
+{
+    return tooLargeText(QStringLiteral("工作表超过 %1 列").arg(WorkbookLimits::Columns));
+}
+
+QString tooManyCellsText()
+{
+    return tooLargeText(QStringLiteral("工作表超过 %1 个单元格").arg(WorkbookLimits::Cells));
+}
+
+QString tooMuchTextText()
+{
+    return tooLargeText(QStringLiteral("工作表的文字超过 %1 万字").arg(WorkbookLimits::TextCharacters / 10000));
+}
+
+QString tooLongCellText()
+{
+    return tooLargeText(QStringLiteral("单元格的文字超过 %1 字").arg(WorkbookLimits::CellCharacters));
+}
+
 QString notAWorkbookText()
 {
     return QStringLiteral("文件不是工作簿，不能读取。\n可以读取的文件：Excel 工作簿 (.xls、.xlsx)、"
@@ -71,8 +102,17 @@ bool WorkbookReader::read(const QString &path, SheetCells &cells, QString *error
         }
         return WorkbookFormats::readFreexl(path, cells, error);
     }
-    if (startsWith(bytes, "PK\x03\x04"))
-        return WorkbookFormats::readOrcus(bytes, cells, error);
+    if (startsWith(bytes, "PK\x03\x04")) {
+        const OpcPackage package(bytes);
+        if (!package.isValid()) {
+            if (error)
+                *error = package.error();
+            return false;
+        }
+        if (WorkbookFormats::isXlsx(package))
+            return WorkbookFormats::readXlsx(package, cells, error);
+        return WorkbookFormats::readOrcus(package, bytes, cells, error);
+    }
     if (BiffStreamReader::looksLikeStream(bytes))
         return BiffStreamReader::read(bytes, cells, error);
     const QString suffix = QFileInfo(path).suffix().toLower();

@@ -6,8 +6,9 @@
 
 // Reads the cells of a workbook's active sheet (or its first, where the format does not
 // tell) as the texts the sheet displays. The format is told by the content, not the name:
-// .xlsx and .ods through liborcus, .xls (BIFF8) through freexl, the bare cell-record stream
-// that our own export writes, and CSV in UTF-8 (with or without BOM) or GBK.
+// .xlsx read part by part as it inflates (libzip), .ods through liborcus, .xls (BIFF8)
+// through freexl, the bare cell-record stream that our own export writes, and CSV in UTF-8
+// (with or without BOM) or GBK. Files beyond the limits of WorkbookLimits are refused.
 class WorkbookReader
 {
 public:
