@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -96,8 +97,9 @@ private slots:
         messages.answerNext(QMessageBox::Yes);
         f.deleteCommand();
         QCOMPARE(messages.messages().size(), 1);
-        // Goods lines stay.
-        QCOMPARE(f.left(), QStringLiteral("1/2/1/1/2"));
+        // Its goods lines go with it.
+        QCOMPARE(f.left(), QStringLiteral("1/2/1/1/1"));
+        QCOMPARE(f.count(QStringLiteral("select count(*) from T_BillDetail where batch = 'AZ-2'")), 0);
         QCOMPARE(f.count(QStringLiteral("select count(*) from contact where CustCode = 'K2'")), 0);
         QCOMPARE(f.data.Qry_Cust->recordCount(), 1);
         QCOMPARE(f.data.Qry_Cust->value(QStringLiteral("CustCode")).toString(), QStringLiteral("K1"));
@@ -111,7 +113,7 @@ private slots:
         f.select({0, 2, 4});
         MessageRecorder messages;
         f.deleteCommand();
-        QCOMPARE(f.left(), QStringLiteral("2/4/2/2/5"));
+        QCOMPARE(f.left(), QStringLiteral("2/4/2/2/2"));
         QCOMPARE(f.count(QStringLiteral("select count(*) from custom where CustCode in ('K2', 'K4')")), 2);
         QCOMPARE(f.count(QStringLiteral("select count(*) from contact where CustCode in ('K2', 'K4')")), 4);
     }
@@ -138,9 +140,31 @@ private slots:
         QVERIFY2(messages.texts().last().startsWith(QStringLiteral("删除记录失败!\n")), qPrintable(messages.texts().last()));
         QVERIFY(messages.texts().last().contains(QStringLiteral("kept")));
         QCOMPARE(messages.messages().last().kind, MessageBoxes::Kind::Dialog);
-        QCOMPARE(f.left(), QStringLiteral("1/2/1/1/3"));
+        QCOMPARE(f.left(), QStringLiteral("1/2/1/1/1"));
         QCOMPARE(f.count(QStringLiteral("select count(*) from contact where CustCode = 'K2'")), 2);
         QCOMPARE(f.count(QStringLiteral("select count(*) from custom where CustCode = 'K2'")), 1);
+    }
+
+    void nextCustomerNeverInheritsADeletedOrder_data() { TestHome::addEngineRows(); }
+    void nextCustomerNeverInheritsADeletedOrder()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine, 0);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString number = QStringLiteral("AZ-%1-0013").arg(today);
+        f.run(QStringLiteral("insert into custom (CustCode, Company, batch) values ('K13', '甲', :b)"), {{":b", number}});
+        f.run(QStringLiteral("insert into T_BillDetail (batch, GoodsName) values (:b, 'GL-35GW-01')"), {{":b", number}});
+        QVERIFY(f.data.Qry_Cust->reopen());
+        f.select({});
+        MessageRecorder messages;
+        f.deleteCommand();
+        QCOMPARE(f.left(), QStringLiteral("0/0/0/0/0"));
+
+        TFrm_AddCust editor(f.data, f.main.session(), RecordEditor::Mode::Add);
+        editor.show();
+        QCOMPARE(editor.orderNumber(), QStringLiteral("AZ-%1-0014").arg(today));
+        editor.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        QCOMPARE(editor.findChild<DataGrid *>(QStringLiteral("Grid_Goods"))->model()->rowCount(), 0);
     }
 
     void deleteKeyNeedsTheCommand_data() { TestHome::addEngineRows(); }
@@ -154,7 +178,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         f.main.command(QStringLiteral("DelCust"))->setEnabled(true);
         QTest::keyClick(Frm_Custom->Grid_Cust(), Qt::Key_Delete);
-        QCOMPARE(f.left(), QStringLiteral("0/0/0/0/1"));
+        QCOMPARE(f.left(), QStringLiteral("0/0/0/0/0"));
     }
 
     void commandsOpenTheEditor_data()

@@ -3,6 +3,7 @@
 #include "DailyNumbers.h"
 #include "DataGrid.h"
 #include "MessageRecorder.h"
+#include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_AddCust.h"
 #include "TFrm_Data.h"
@@ -207,18 +208,23 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        const QStringList cases = {"no code", "blank code", "no name", "code exists (trailing blank)", "name exists", "price not a number"};
+        const QStringList cases = {"no code", "blank code", "no name", "code exists (trailing blank)", "name exists",
+                                   "price not a number", "gift count with a point", "gift count beyond its range"};
         TestHome::addEngineRows(cases, [](QTestData &row, int i) {
             switch (i) {
-            case 0: row << "" << "甲" << "0" << "用户编号不能为空!"; break;
-            case 1: row << "   " << "甲" << "0" << "用户编号不能为空!"; break;
-            case 2: row << "K9" << "  " << "0" << "用户名称不能为空!"; break;
-            case 3: row << "K1 " << "甲" << "0" << "用户编号有重复!"; break;
-            case 4: row << "K9" << "张三" << "0" << "用户名称有重复!"; break;
+            case 0: row << "" << "甲" << "Edit_retail" << "0" << "用户编号不能为空!"; break;
+            case 1: row << "   " << "甲" << "Edit_retail" << "0" << "用户编号不能为空!"; break;
+            case 2: row << "K9" << "  " << "Edit_retail" << "0" << "用户名称不能为空!"; break;
+            case 3: row << "K1 " << "甲" << "Edit_retail" << "0" << "用户编号有重复!"; break;
+            case 4: row << "K9" << "张三" << "Edit_retail" << "0" << "用户名称有重复!"; break;
             // The price box takes no letters; a sign alone is no number.
-            case 5: row << "K9" << "甲" << "-" << "“单价”必须是数字!"; break;
+            case 5: row << "K9" << "甲" << "Edit_retail" << "-" << "“单价”必须是数字!"; break;
+            // Typed key by key: the box keeps the point and every digit.
+            case 6: row << "K9" << "甲" << "Edit_number" << "1.5" << "“赠品数量A”必须是整数!"; break;
+            case 7: row << "K9" << "甲" << "Edit_numberB" << "3000000000" << "“赠品数量B”必须是整数!"; break;
             }
         });
     }
@@ -227,7 +233,8 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QFETCH(QString, price);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
         QFETCH(QString, message);
         Fixture f(engine);
         f.addCustomer(QStringLiteral("K1"), QStringLiteral("张三"));
@@ -235,10 +242,12 @@ private slots:
         dialog.show();
         type(&dialog, "Edit_Code", code);
         type(&dialog, "Edit_CustName", name);
-        type(&dialog, "Edit_retail", price);
+        type(&dialog, qPrintable(box), QString());
+        QTest::keyClicks(edit(&dialog, qPrintable(box)), typed);
         MessageRecorder messages;
         save(&dialog);
         QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(edit(&dialog, qPrintable(box))->text(), typed);
         QCOMPARE(messages.messages().first().caption, QStringLiteral("提醒"));
         QCOMPARE(messages.messages().first().icon, QMessageBox::Information);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom")).toInt(), 1);
@@ -279,6 +288,32 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select autocoding from T_SoftInfo")).toInt(), 0);
         QCOMPARE(edit(&dialog, "Edit_Code")->text(), QString());
         QVERIFY(!f.session.AutoCustCode());
+    }
+
+    void automaticSwitchKeepsAnEditedCustomersCode_data() { TestHome::addEngineRows(); }
+    void automaticSwitchKeepsAnEditedCustomersCode()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        f.run(QStringLiteral("update T_SoftInfo set autocoding = 1"));
+        f.data.ConfigIni().WriteString(QStringLiteral("Other"), QStringLiteral("custcode"), QStringLiteral("GZ0099"));
+        f.addCustomer(QStringLiteral("GZ0005"), QStringLiteral("张三"));
+        f.run(QStringLiteral("insert into contact (CustCode, Company) values ('GZ0005', '张三')"));
+        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom")));
+        TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Edit);
+        dialog.show();
+        auto *automatic = dialog.findChild<QCheckBox *>(QStringLiteral("cb_Auto"));
+        for (int click = 0; click < 2; ++click) {
+            automatic->click();
+            QCOMPARE(edit(&dialog, "Edit_Code")->text(), QStringLiteral("GZ0005"));
+        }
+        MessageRecorder messages;
+        save(&dialog);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.lastText()));
+        QCOMPARE(f.scalar(QStringLiteral("select CustCode from custom")).toString(), QStringLiteral("GZ0005"));
+        QCOMPARE(f.scalar(QStringLiteral("select CustCode from contact")).toString(), QStringLiteral("GZ0005"));
+        // The next new customer still gets the proposed code.
+        QCOMPARE(f.data.ConfigIni().ReadString(QStringLiteral("Other"), QStringLiteral("custcode"), QString()), QStringLiteral("GZ0099"));
     }
 
     void twoWorkstationsNeverShareAnOrderNumber_data() { TestHome::addEngineRows(); }
@@ -360,14 +395,117 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustCode")));
         TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Edit);
         dialog.show();
+        MessageRecorder messages;
         type(&dialog, "Edit_CustName", QStringLiteral("未保存"));
+        // A change is never dropped unasked: staying keeps it, dropping it moves on.
+        messages.answerNext(QMessageBox::Cancel);
+        dialog.findChild<QPushButton *>(QStringLiteral("Nav_Next"))->click();
+        QCOMPARE(messages.texts(), QStringList{RecordEditor::leaveQuestion()});
+        QCOMPARE(edit(&dialog, "Edit_CustName")->text(), QStringLiteral("未保存"));
+        messages.answerNext(QMessageBox::Discard);
         dialog.findChild<QPushButton *>(QStringLiteral("Nav_Next"))->click();
         QCOMPARE(edit(&dialog, "Edit_Code")->text(), QStringLiteral("B"));
+        // Saved on the way: the save of the dialog, then the move.
+        type(&dialog, "Edit_Mobile", QStringLiteral("13900001111"));
+        messages.answerNext(QMessageBox::Save);
+        dialog.findChild<QPushButton *>(QStringLiteral("Nav_Next"))->click();
+        QCOMPARE(edit(&dialog, "Edit_Code")->text(), QStringLiteral("C"));
+        QCOMPARE(f.scalar(QStringLiteral("select Mobile from custom where CustCode = 'B'")).toString(), QStringLiteral("13900001111"));
+        QCOMPARE(messages.texts().size(), 3);
         dialog.findChild<QPushButton *>(QStringLiteral("Nav_Last"))->click();
         QCOMPARE(edit(&dialog, "Edit_CustName")->text(), QStringLiteral("用户C"));
         dialog.findChild<QPushButton *>(QStringLiteral("Nav_First"))->click();
         QCOMPARE(edit(&dialog, "Edit_CustName")->text(), QStringLiteral("用户A"));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where Company = '未保存'")).toInt(), 0);
+    }
+
+    void mainSaveWritesThePendingGoodsLines_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("adding");
+        TestHome::addEngineRows({"adding", "editing"}, [](QTestData &row, int i) { row << (i == 0); });
+    }
+    void mainSaveWritesThePendingGoodsLines()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, adding);
+        Fixture f(engine);
+        f.addCustomer(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("AZ-1"));
+        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom")));
+        TFrm_AddCust dialog(f.data, f.session, adding ? RecordEditor::Mode::Add : RecordEditor::Mode::Edit);
+        dialog.show();
+        if (adding) {
+            type(&dialog, "Edit_Code", QStringLiteral("K9"));
+            type(&dialog, "Edit_CustName", QStringLiteral("乙"));
+        } else {
+            type(&dialog, "Edit_Mobile", QStringLiteral("13900001111"));
+        }
+        dialog.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        // A goods row chosen in the picker shows as a line of quantity 0, not yet written.
+        f.data.Qry_BillDetail->appendRecord({{"batch", dialog.orderNumber()}, {"GoodsCode", "G1"},
+                                             {"GoodsName", "GL-35GW-01"}, {"Number", 0.0}});
+        QCOMPARE(dialog.findChild<DataGrid *>(QStringLiteral("Grid_Goods"))->model()->rowCount(), 1);
+        MessageRecorder messages;
+        save(&dialog);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.lastText()));
+        const QString code = adding ? QStringLiteral("K9") : QStringLiteral("A");
+        const QString batch = f.scalar(QStringLiteral("select batch from custom where CustCode = :c"), {{":c", code}}).toString();
+        QCOMPARE(f.scalar(QStringLiteral("select GoodsName from T_BillDetail where batch = :b"), {{":b", batch}}).toString(),
+                 QStringLiteral("GL-35GW-01"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_BillDetail")).toInt(), 1);
+        QVERIFY(!f.data.Qry_BillDetail->hasPendingChanges());
+        // Closing now asks nothing: all that was shown is saved.
+        dialog.reject();
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void failedReadsAndLostCommitsAreNoVerdicts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("replyLost");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("stored");
+        const QStringList cases = {"adding, database away", "editing, database away", "adding, commit's answer lost",
+                                   "editing, commit's answer lost"};
+        TestHome::addEngineRows(cases, [](QTestData &row, int i) {
+            switch (i) {
+            case 0: row << true << false << "保存数据失败!" << 0; break;
+            case 1: row << false << false << "保存数据失败!" << 0; break;
+            case 2: row << true << true << "可能已保存，请刷新后核对" << 1; break;
+            case 3: row << false << true << "可能已保存，请刷新后核对" << 1; break;
+            }
+        });
+    }
+    void failedReadsAndLostCommitsAreNoVerdicts()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, adding);
+        QFETCH(bool, replyLost);
+        QFETCH(QString, message);
+        QFETCH(int, stored);
+        Fixture f(engine);
+        f.addCustomer(QStringLiteral("A"), QStringLiteral("甲"));
+        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom")));
+        TFrm_AddCust dialog(f.data, f.session, adding ? RecordEditor::Mode::Add : RecordEditor::Mode::Edit);
+        dialog.show();
+        // A new code, so that the edit looks the code up too.
+        type(&dialog, "Edit_Code", QStringLiteral("K9"));
+        type(&dialog, "Edit_CustName", QStringLiteral("乙"));
+        if (replyLost)
+            DbConnection::loseNextCommitReply();
+        else
+            f.data.connection().close();
+        MessageRecorder messages;
+        save(&dialog);
+        // Never a verdict about the code or the name: what happened, with the reason.
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY2(messages.lastText().startsWith(message + QLatin1Char('\n')), qPrintable(messages.lastText()));
+        OtherWorkstation other(f.home);
+        QCOMPARE(other.scalar(QStringLiteral("select count(*) from custom where CustCode = 'K9'")).toInt(), stored);
+        // What was typed stays for the clerk to check.
+        QCOMPARE(edit(&dialog, "Edit_CustName")->text(), QStringLiteral("乙"));
     }
 
     void goodsLinesAreWrittenOnSaveOnly_data() { TestHome::addEngineRows(); }

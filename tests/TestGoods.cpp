@@ -395,7 +395,11 @@ private slots:
             // A double-click on the grid edits.
             QVERIFY(withModal<TFrm_AddGoods>([&] { doubleClickFirstRow(grid(window)); }, [&](TFrm_AddGoods *editor) {
                 typeInto(box(editor, "Edit_GoodsName"), QStringLiteral("不保存"));
+                // The change is dropped only when the operator says so.
+                MessageRecorder messages;
+                messages.answerNext(QMessageBox::Discard);
                 control<QPushButton>(editor, "Nav_Next")->click();
+                QCOMPARE(messages.texts(), QStringList{RecordEditor::leaveQuestion()});
                 QCOMPARE(box(editor, "Edit_GoodsCode")->text(), QStringLiteral("BCD-215"));
                 QCOMPARE(box(editor, "Edit_Category")->text(), QStringLiteral("冰箱"));
                 QCOMPARE(grid(window)->currentIndex().row(), 1);

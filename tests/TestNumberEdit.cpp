@@ -24,8 +24,11 @@ private slots:
         QTest::newRow("point alone") << false << "." << "." << QVariant();
         QTest::newRow("sign alone") << false << "-" << "-" << QVariant();
         QTest::newRow("empty") << false << "" << "" << QVariant(QMetaType::fromType<double>());
-        QTest::newRow("integer refuses a point") << true << "1.5" << "15" << QVariant(15);
-        QTest::newRow("integer stops at its range") << true << "21474836470" << "2147483647" << QVariant(2147483647);
+        // What an integer box cannot hold stays as typed, marked, and is no value.
+        QTest::newRow("integer keeps a point") << true << "1.5" << "1.5" << QVariant();
+        QTest::newRow("integer keeps a full-width point") << true << "１。５" << "1.5" << QVariant();
+        QTest::newRow("integer keeps digits past its range") << true << "21474836470" << "21474836470" << QVariant();
+        QTest::newRow("integer") << true << "-1,024" << "-1,024" << QVariant(-1024);
     }
     void typing()
     {
@@ -38,6 +41,7 @@ private slots:
         typeKeys(&box, keys);
         QCOMPARE(box.text(), shown);
         QCOMPARE(box.isAcceptable(), value.isValid());
+        QCOMPARE(box.isMarked(), !value.isValid());
         if (value.isValid() && !value.isNull())
             QCOMPARE(box.value(), value);
         if (value.isNull() && value.isValid())

@@ -167,6 +167,53 @@ private slots:
                  QStringLiteral("格力空调专卖"));
     }
 
+    void navigatorAsksBeforeDroppingAnEdit_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("stored");
+        const QStringList cases = {"save", "discard", "cancel"};
+        TestHome::addEngineRows(cases, [](QTestData &row, int i) {
+            switch (i) {
+            case 0: row << int(QMessageBox::Save) << "回访二" << "已上门"; break;
+            case 1: row << int(QMessageBox::Discard) << "回访二" << "已处理"; break;
+            case 2: row << int(QMessageBox::Cancel) << "回访一" << "已处理"; break;
+            }
+        });
+    }
+    void navigatorAsksBeforeDroppingAnEdit()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, answer);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, stored);
+        ServiceFixture f(engine);
+        addVisit(f, QStringLiteral("李工"), QStringLiteral("回访一"));
+        addVisit(f, QStringLiteral("赵工"), QStringLiteral("回访二"));
+        f.open();
+        QVERIFY(f.data.Qry_Contact->locate(QStringLiteral("memo2"), QStringLiteral("回访一")));
+        MessageRecorder messages;
+        withModal<TFrm_AddContact>([&] { f.command("EditContact")->trigger(); }, [&](TFrm_AddContact *dialog) {
+            typeInto(control<QPlainTextEdit>(dialog, "Memo1"), QStringLiteral("已上门"));
+            messages.answerNext(QMessageBox::StandardButton(answer));
+            control<QPushButton>(dialog, "Nav_Next")->click();
+            QCOMPARE(messages.texts(), QStringList{RecordEditor::leaveQuestion()});
+            QCOMPARE(messages.messages().first().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            QCOMPARE(control<QPlainTextEdit>(dialog, "Memo2")->toPlainText(), shownAfter);
+            // Staying keeps what was typed; moving shows the other visit as stored.
+            QCOMPARE(control<QPlainTextEdit>(dialog, "Memo1")->toPlainText(),
+                     answer == QMessageBox::Cancel ? QStringLiteral("已上门") : QStringLiteral("已处理"));
+            messages.clear();
+            // Nothing typed since: the navigator moves without asking.
+            control<QPushButton>(dialog, "Nav_First")->click();
+            if (answer != QMessageBox::Cancel)
+                QVERIFY(messages.messages().isEmpty());
+            messages.answerNext(QMessageBox::Discard);
+        });
+        QCOMPARE(f.scalar(QStringLiteral("select memo1 from contact where memo2 = '回访一'")).toString(), stored);
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<QString>("engine");

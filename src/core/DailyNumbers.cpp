@@ -2,6 +2,7 @@
 
 #include "TFrm_Data.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -48,5 +49,32 @@ QString DailyNumbers::next(TFrm_Data &data, const QString &table, const QString 
     QStringList numbers;
     while (query.next())
         numbers << query.value(0).toString();
+    QSqlQuery kept(data.database());
+    if (!data.connection().exec(kept, QStringLiteral("SELECT Highest FROM T_OrderNumbers WHERE Prefix = :prefix"),
+                                {{QStringLiteral(":prefix"), prefix}}, DbConnection::Access::Read, error))
+        return QString();
+    if (kept.next())
+        numbers << prefix + padSequence(kept.value(0).toLongLong());
     return nextFrom(prefix, numbers, badNumber);
+}
+
+bool DailyNumbers::keepIssued(TFrm_Data &data, const QStringList &numbers, QSqlError *error)
+{
+    static const QRegularExpression daily(QStringLiteral("^([A-Z]+-\\d{4}-\\d{2}-\\d{2}-)(\\d+)$"));
+    for (const QString &number : numbers) {
+        const QRegularExpressionMatch match = daily.match(number.trimmed());
+        bool ok = false;
+        const qint64 sequence = match.hasMatch() ? match.captured(2).toLongLong(&ok) : 0;
+        if (!ok)
+            continue;
+        const QVariantMap binds{{QStringLiteral(":prefix"), match.captured(1)}, {QStringLiteral(":sequence"), sequence}};
+        if (!data.execute(QStringLiteral("INSERT INTO T_OrderNumbers (Prefix, Highest) VALUES (:prefix, 0) "
+                                         "ON CONFLICT (Prefix) DO NOTHING"),
+                          binds, error)
+            || !data.execute(QStringLiteral("UPDATE T_OrderNumbers SET Highest = :sequence "
+                                            "WHERE Prefix = :prefix AND Highest < :sequence"),
+                             binds, error))
+            return false;
+    }
+    return true;
 }

@@ -746,6 +746,26 @@ bool DataSet::applyUpdates()
 {
     if (!pendingChangesMode() || !hasPendingChanges())
         return true;
+    QSqlError error;
+    if (!m_connection->beginTransaction(&error)) {
+        setError(error);
+        return false;
+    }
+    if (!writePendingChanges() || !m_connection->commit(&error)) {
+        if (!error.isValid())
+            error = m_lastError;
+        m_connection->rollback();
+        setError(error);
+        return false;
+    }
+    return pendingChangesWritten();
+}
+
+bool DataSet::writePendingChanges(const QVariantMap &setOnEveryRow)
+{
+    m_writtenCurrentKey = QVariant();
+    if (!pendingChangesMode() || !hasPendingChanges())
+        return true;
     const int keyColumn = m_fields.indexOf(m_keyField);
     const int versionColumn = m_fields.indexOf(QString::fromLatin1(RowVersionColumn));
     // The current row stays current across the reopen; an inserted one by its new key.
@@ -758,6 +778,14 @@ bool DataSet::applyUpdates()
             written << c;
         }
     }
+    // The value of a written column: the one given for every row, else the row's own.
+    const auto columnValue = [&](const Row &row, int c) {
+        for (auto it = setOnEveryRow.cbegin(); it != setOnEveryRow.cend(); ++it) {
+            if (it.key().compare(m_fields.fieldName(c), Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        return row[c];
+    };
     QSqlError error;
     QSqlQuery query(m_connection->database());
     const auto run = [&](const QString &sql, const QVariantMap &binds) {
@@ -780,10 +808,6 @@ bool DataSet::applyUpdates()
     };
     const QSqlError changedElsewhere(QString(), changedElsewhereText(), QSqlError::TransactionError);
 
-    if (!m_connection->beginTransaction(&error)) {
-        setError(error);
-        return false;
-    }
     bool ok = true;
     for (const Row &row : std::as_const(m_deletedRows)) {
         QVariantMap binds;
@@ -802,7 +826,7 @@ bool DataSet::applyUpdates()
         QStringList placeholders;
         for (int i = 0; i < written.size(); ++i) {
             placeholders << QStringLiteral(":c%1").arg(i);
-            binds.insert(placeholders.last(), m_rows[r][written[i]]);
+            binds.insert(placeholders.last(), columnValue(m_rows[r], written[i]));
         }
         if (m_rowStates[r] == RowState::Modified) {
             QStringList assignments;
@@ -822,11 +846,17 @@ bool DataSet::applyUpdates()
                 currentKey = query.lastInsertId();
         }
     }
-    if (!ok || !m_connection->commit(&error)) {
-        m_connection->rollback();
+    if (!ok) {
         setError(error);
         return false;
     }
+    m_writtenCurrentKey = currentKey;
+    return true;
+}
+
+bool DataSet::pendingChangesWritten()
+{
+    const QVariant currentKey = m_writtenCurrentKey;
     if (!reopen())
         return false;
     locateKey(currentKey);

@@ -112,6 +112,11 @@ public:
     void deleteRecord(int row);
     bool hasPendingChanges() const;
     bool applyUpdates();
+    // The writes of applyUpdates() inside the caller's transaction, with the columns of
+    // setOnEveryRow given to every inserted or changed row; false with lastError(). After the
+    // caller commits, pendingChangesWritten() reads the rows as stored.
+    bool writePendingChanges(const QVariantMap &setOnEveryRow = {});
+    bool pendingChangesWritten();
     void cancelUpdates();
 
     // Every row of the result in the present order, read once from start to end (exports):
@@ -191,6 +196,8 @@ private:
 
     // Whole results: the scratch sets and the pending-changes mode.
     bool m_pendingChanges = false;
+    // The key of the row that was current when the pending changes were written.
+    QVariant m_writtenCurrentKey;
     QVector<Row> m_rows;
     QVector<RowState> m_rowStates;
     QVector<Row> m_deletedRows;

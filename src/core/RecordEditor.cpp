@@ -1,5 +1,6 @@
 #include "RecordEditor.h"
 
+#include "DailyNumbers.h"
 #include "DataSet.h"
 #include "EnterMovesFocus.h"
 #include "MessageBoxes.h"
@@ -52,6 +53,7 @@ void RecordEditor::setUpForm(RecordNavigator *navigator, DataSet *records)
     EnterMovesFocus::install(this);
     if (navigator) {
         navigator->setModel(records);
+        navigator->setMoveGuard([this] { return mayLeaveRecord(); });
         connect(navigator, &RecordNavigator::moved, this, &RecordEditor::recordMoved);
     }
 }
@@ -218,14 +220,31 @@ bool RecordEditor::writeRecord(DataSet *records, const QString &table, const QSt
     return true;
 }
 
-bool RecordEditor::deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField)
+bool RecordEditor::deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField,
+                                       const QString &numberColumn)
 {
     const int row = records->currentRow();
     if (row < 0)
         return false;
     QSqlError error;
-    if (!data.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(table, keyField),
-                      {{QStringLiteral(":key"), records->key(row)}}, &error)) {
+    const QVariantMap key{{QStringLiteral(":key"), records->key(row)}};
+    const auto remove = [&] {
+        if (!data.beginTransaction(&error))
+            return false;
+        QSqlQuery number(data.database());
+        const bool ok = (numberColumn.isEmpty()
+                         || (data.connection().exec(number,
+                                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key").arg(numberColumn, table, keyField)
+                                                        + data.dialect().lockRowsClause(),
+                                                    key, DbConnection::Access::Read, &error)
+                             && (!number.next() || DailyNumbers::keepIssued(data, {number.value(0).toString()}, &error))))
+                        && data.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(table, keyField), key, &error)
+                        && data.commit(&error);
+        if (!ok)
+            data.rollback();
+        return ok;
+    };
+    if (!remove()) {
         data.reportError(QStringLiteral("删除记录失败!"), error, RefusalCaption);
         return false;
     }
@@ -237,6 +256,26 @@ bool RecordEditor::deleteCurrentRecord(TFrm_Data &data, DataSet *records, const 
 QString RecordEditor::discardQuestion()
 {
     return QStringLiteral("放弃未保存的修改吗?");
+}
+
+QString RecordEditor::leaveQuestion()
+{
+    return QStringLiteral("当前记录有未保存的修改，是否保存?");
+}
+
+bool RecordEditor::mayLeaveRecord()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    switch (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, leaveQuestion(),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return saveChanges();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 RecordEditor::FieldValues RecordEditor::fieldValues() const

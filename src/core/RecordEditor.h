@@ -53,13 +53,17 @@ public:
     }
 
     // Deletes the current row of records from table (found by keyField); the data set
-    // reopens near the same position. A database error is shown and changes nothing.
-    static bool deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField);
+    // reopens near the same position. A database error is shown and changes nothing. A row
+    // carrying a daily order number in numberColumn keeps that number from being handed out again.
+    static bool deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField,
+                                    const QString &numberColumn = QString());
 
     // Esc, the close box and the exit button: with something typed and not saved the
     // operator is asked first, and No keeps the dialog open.
     void reject() override;
     static QString discardQuestion();
+    // Asked when the navigator leaves a record with something typed: save, drop it, or stay.
+    static QString leaveQuestion();
 
     // Texts longer than their columns are refused before anything is written: false, after
     // a message naming the field.
@@ -95,6 +99,9 @@ protected:
                      const CustomerCopies &copies = {}, QSqlError *error = nullptr);
     // The navigator moved to another row of the data set.
     virtual void recordMoved() = 0;
+    // Checks and writes what the controls hold, as the OK button does, without closing or
+    // clearing; false when nothing was saved (the reason has been shown).
+    virtual bool saveChanges() = 0;
     // What the controls hold now counts as saved: call after loading, clearing or saving.
     void markClean();
     // Something typed since markClean(); editors that keep more (goods lines) add theirs.
@@ -110,6 +117,7 @@ private:
     // Reads the current customer inside the write transaction; false when it is gone.
     bool copyFromCustomer(const CustomerCopies &copies, Fields *fields, QSqlError *error);
     void showRefusal(const QString &text);
+    bool mayLeaveRecord();
 
     Mode m_mode;
     QVariant m_loadedKey;

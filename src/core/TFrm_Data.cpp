@@ -347,9 +347,9 @@ bool TFrm_Data::beginTransaction(QSqlError *error)
     return m_connection.beginTransaction(error);
 }
 
-bool TFrm_Data::commit(QSqlError *error)
+bool TFrm_Data::commit(QSqlError *error, bool *outcomeUnknown)
 {
-    return m_connection.commit(error);
+    return m_connection.commit(error, outcomeUnknown);
 }
 
 void TFrm_Data::rollback()

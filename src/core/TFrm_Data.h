@@ -55,7 +55,7 @@ public:
 
     // Transactions that write: the write lock is taken at the start.
     bool beginTransaction(QSqlError *error = nullptr);
-    bool commit(QSqlError *error = nullptr);
+    bool commit(QSqlError *error = nullptr, bool *outcomeUnknown = nullptr);
     void rollback();
 
     // Closes the connection, runs whileClosed (which may replace the database file) and opens

@@ -3,8 +3,8 @@
 class DataGrid;
 class TFrm_Data;
 
-// Deleting customers: each with its visits, orders and complaints in a transaction of its
-// own, so a customer goes whole or stays whole. Goods lines are kept.
+// Deleting customers: each with its visits, orders, complaints and goods lines in a
+// transaction of its own (CustomerStore::remove), so a customer goes whole or stays whole.
 class CustomerDeletion
 {
 public:

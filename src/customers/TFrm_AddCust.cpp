@@ -4,6 +4,7 @@
 #include "CustomerNumbers.h"
 #include "DailyNumbers.h"
 #include "DataGrid.h"
+#include "DatabaseErrors.h"
 #include "GoodsPicker.h"
 #include "GridColumns.h"
 #include "HzSpell.h"
@@ -14,7 +15,6 @@
 #include "TFrm_Data.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <cmath>
 
 QPointer<TFrm_AddCust> Frm_AddCust;
@@ -25,8 +25,6 @@ const QString ReminderCaption = QStringLiteral("提醒");
 const QString CodeSection = QStringLiteral("Other");
 const QString CodeKey = QStringLiteral("custcode");
 constexpr int GoodsPage = 1;
-// Another workstation may take the proposed order number first; then the next one is made.
-constexpr int OrderNumberAttempts = 5;
 
 // Boxes whose content is stored as a number.
 struct NumberField
@@ -145,7 +143,11 @@ void TFrm_AddCust::cb_AutoClick()
     m_data.RunStatement(m_data.Qry_Temp, QStringLiteral("update T_SoftInfo set autocoding = :on"),
                         {{QStringLiteral(":on"), on ? 1 : 0}});
     m_session.setAutoCustCode(on);
-    m_ui->Edit_Code->setText(on ? m_data.ConfigIni().ReadString(CodeSection, CodeKey, QString()) : QString());
+    // Proposed codes are for new customers; an edited customer keeps its own.
+    if (!isAdding())
+        m_ui->Edit_Code->setText(LoadedCustCode);
+    else
+        m_ui->Edit_Code->setText(on ? m_data.ConfigIni().ReadString(CodeSection, CodeKey, QString()) : QString());
 }
 
 void TFrm_AddCust::ClearCustFields()
@@ -172,8 +174,9 @@ void TFrm_AddCust::MakeOrderNumber()
 {
     QString bad;
     QSqlError error;
+    m_orderDay = m_ui->DateTimePicker1->date();
     const QString number = DailyNumbers::next(m_data, QStringLiteral("custom"), QStringLiteral("batch"),
-                                              CustomerNumbers::orderKind(), m_ui->DateTimePicker1->date(), &bad, &error);
+                                              CustomerStore::orderKind(), m_orderDay, &bad, &error);
     m_ui->Edit_danhao->setText(number);
     if (number.isEmpty())
         m_data.reportError(QStringLiteral("无法生成安装单号。"), error, ReminderCaption);
@@ -303,57 +306,80 @@ bool TFrm_AddCust::readCustomer(QVariantMap *values)
 
 void TFrm_AddCust::Btn_OKClick()
 {
+    saveChanges();
+}
+
+bool TFrm_AddCust::saveChanges()
+{
     const QString code = m_ui->Edit_Code->text().trimmed();
     if (code.isEmpty()) {
         remind(QStringLiteral("用户编号不能为空!"), m_ui->Edit_Code);
-        return;
+        return false;
     }
     if (m_ui->Edit_CustName->text().trimmed().isEmpty()) {
         remind(QStringLiteral("用户名称不能为空!"), m_ui->Edit_CustName);
-        return;
+        return false;
     }
     QVariantMap values;
     if (!readCustomer(&values) || !fitsColumns(QStringLiteral("custom"), values))
-        return;
-    if (isAdding() ? saveNew(values) : saveEdited(values))
-        markClean();
-}
-
-bool TFrm_AddCust::taken(const QString &column, const QString &value)
-{
-    QSqlQuery query(m_data.database());
-    QSqlError error;
-    QVariantMap binds{{QStringLiteral(":value"), value}};
-    QString sql = QStringLiteral("select CustID from custom where %1 = :value").arg(column);
-    if (!isAdding()) {
-        sql += QStringLiteral(" and CustID <> :id");
-        binds.insert(QStringLiteral(":id"), loadedKey());
-    }
-    if (!m_data.connection().exec(query, sql, binds, DbConnection::Access::Read, &error)) {
-        m_data.reportError(QStringLiteral("保存数据失败!"), error, ReminderCaption);
-        return true;
-    }
-    return query.next();
-}
-
-bool TFrm_AddCust::insertCustomer(const QVariantMap &values, QVariant *id, QSqlError *error)
-{
-    QStringList columns;
-    QStringList placeholders;
-    QVariantMap binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns << it.key();
-        placeholders << QLatin1Char(':') + it.key();
-        binds.insert(placeholders.last(), it.value());
-    }
-    QSqlQuery insert(m_data.database());
-    if (!m_data.connection().exec(insert,
-                                  QStringLiteral("insert into custom (%1) values (%2)")
-                                      .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                                  binds, DbConnection::Access::Write, error))
         return false;
-    *id = insert.lastInsertId();
+    if (!(isAdding() ? saveNew(values) : saveEdited(values)))
+        return false;
+    markClean();
     return true;
+}
+
+bool TFrm_AddCust::linesReady()
+{
+    // Only the current line is checked, as the lines' own "保存" does.
+    const DataSet *lines = m_data.Qry_BillDetail;
+    if (!lines->hasPendingChanges() || lines->currentRow() < 0)
+        return true;
+    if (lines->value(QStringLiteral("GoodsName")).toString().isEmpty()) {
+        MessageBoxes::plain(QStringLiteral("输入型号"));
+        return false;
+    }
+    if (lines->value(QStringLiteral("Number")).isNull()) {
+        MessageBoxes::plain(QStringLiteral("输入设备数量"));
+        return false;
+    }
+    return true;
+}
+
+bool TFrm_AddCust::showResult(const CustomerStore::Result &result)
+{
+    switch (result.outcome) {
+    case CustomerStore::Outcome::Done:
+        return true;
+    case CustomerStore::Outcome::CodeTaken:
+        if (isAdding()) {
+            remind(QStringLiteral("用户编号有重复!"), m_ui->Edit_Code);
+        } else {
+            MessageBoxes::plain(QStringLiteral("用户编号重复，请你换一个用户编号"));
+            m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
+            m_ui->Edit_Code->setFocus();
+        }
+        return false;
+    case CustomerStore::Outcome::NameTaken:
+        remind(QStringLiteral("用户名称有重复!"), m_ui->Edit_CustName);
+        return false;
+    case CustomerStore::Outcome::ChangedElsewhere:
+        MessageBoxes::box(changedElsewhereText(), ReminderCaption, QMessageBox::Information, QMessageBox::Ok);
+        return false;
+    case CustomerStore::Outcome::DeletedElsewhere:
+        MessageBoxes::box(deletedElsewhereText(), ReminderCaption, QMessageBox::Information, QMessageBox::Ok);
+        return false;
+    case CustomerStore::Outcome::Failed:
+        // Shown even while the server is away: the clerk must know that nothing was stored.
+        MessageBoxes::box(DatabaseErrors::withReason(QStringLiteral("保存数据失败!"), result.error), ReminderCaption,
+                          QMessageBox::Information, QMessageBox::Ok);
+        return false;
+    case CustomerStore::Outcome::OutcomeUnknown:
+        MessageBoxes::box(DatabaseErrors::withReason(QStringLiteral("可能已保存，请刷新后核对"), result.error),
+                          ReminderCaption, QMessageBox::Warning, QMessageBox::Ok);
+        return false;
+    }
+    return false;
 }
 
 bool TFrm_AddCust::saveNew(const QVariantMap &values)
@@ -364,43 +390,19 @@ bool TFrm_AddCust::saveNew(const QVariantMap &values)
         m_ui->Edit_Code->setFocus();
         return false;
     }
-    if (taken(QStringLiteral("CustCode"), m_ui->Edit_Code->text().trimmed())) {
-        remind(QStringLiteral("用户编号有重复!"), m_ui->Edit_Code);
+    if (!linesReady())
         return false;
-    }
-    if (taken(QStringLiteral("Company"), values.value(QStringLiteral("Company")).toString())) {
-        remind(QStringLiteral("用户名称有重复!"), m_ui->Edit_CustName);
+    CustomerStore store(m_data);
+    const CustomerStore::Result result = store.add(values, m_orderDay, m_data.Qry_BillDetail);
+    if (!showResult(result))
         return false;
-    }
-    QVariantMap row = values;
-    QVariant id;
-    QSqlError error;
-    bool stored = false;
-    for (int attempt = 0; attempt < OrderNumberAttempts && !stored; ++attempt) {
-        stored = insertCustomer(row, &id, &error);
-        if (stored)
-            break;
-        // Another workstation took the code or the order number meanwhile.
-        if (taken(QStringLiteral("CustCode"), row.value(QStringLiteral("CustCode")).toString().trimmed())) {
-            remind(QStringLiteral("用户编号有重复!"), m_ui->Edit_Code);
-            return false;
-        }
-        if (!taken(QStringLiteral("batch"), row.value(QStringLiteral("batch")).toString()))
-            break;
-        MakeOrderNumber();
-        row.insert(QStringLiteral("batch"), m_ui->Edit_danhao->text());
-    }
-    if (!stored) {
-        m_data.reportError(QStringLiteral("保存数据失败!"), error, ReminderCaption);
-        return false;
-    }
-    if (m_data.Qry_Cust->isOpen() && m_data.Qry_Cust->refreshRecord(id))
-        m_data.Qry_Cust->locateKey(id);
+    if (m_data.Qry_Cust->isOpen() && m_data.Qry_Cust->refreshRecord(result.key))
+        m_data.Qry_Cust->locateKey(result.key);
     const QString savedCode = m_ui->Edit_Code->text();
     ClearCustFields();
     MakeOrderNumber();
-    // The lines shown are the new order's, unless some of the saved one's wait for "保存".
-    if (m_data.Qry_BillDetail->isOpen() && !m_data.Qry_BillDetail->hasPendingChanges())
+    // The lines shown are the new order's.
+    if (m_data.Qry_BillDetail->isOpen())
         Page_Change(GoodsPage);
     m_ui->Edit_Code->setText(m_session.AutoCustCode() ? CustomerNumbers::NextCustCode(savedCode) : QString());
     return true;
@@ -408,80 +410,17 @@ bool TFrm_AddCust::saveNew(const QVariantMap &values)
 
 bool TFrm_AddCust::saveEdited(const QVariantMap &values)
 {
-    const QString newCode = m_ui->Edit_Code->text();
-    const QString newName = values.value(QStringLiteral("Company")).toString();
-    if (newCode != LoadedCustCode && taken(QStringLiteral("CustCode"), newCode.trimmed())) {
-        MessageBoxes::plain(QStringLiteral("用户编号重复，请你换一个用户编号"));
-        m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
-        m_ui->Edit_Code->setFocus();
+    if (!linesReady())
         return false;
-    }
     const QVariant id = loadedKey();
-    QSqlError error;
-    QString refusal;
-    // The customer as stored now, locked until the end: its code is what its records carry.
-    const auto save = [&]() {
-        QSqlQuery stored(m_data.database());
-        if (!m_data.connection().exec(stored,
-                                      QStringLiteral("select CustCode, Company, RowVersion from custom where CustID = :id")
-                                          + m_data.dialect().lockRowsClause(),
-                                      {{QStringLiteral(":id"), id}}, DbConnection::Access::Read, &error))
-            return false;
-        if (!stored.next()) {
-            refusal = deletedElsewhereText();
-            return false;
-        }
-        if (stored.value(2).toLongLong() != loadedVersion().toLongLong()) {
-            refusal = changedElsewhereText();
-            return false;
-        }
-        const QString storedCode = stored.value(0).toString();
-        const QString storedName = stored.value(1).toString();
-        QStringList assignments;
-        QVariantMap binds{{QStringLiteral(":CustID"), id}};
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            assignments << QStringLiteral("%1 = :%1").arg(it.key());
-            binds.insert(QLatin1Char(':') + it.key(), it.value());
-        }
-        if (!m_data.execute(QStringLiteral("update custom set %1 where CustID = :CustID").arg(assignments.join(QStringLiteral(", "))),
-                            binds, &error))
-            return false;
-        const QVariantMap moved{{QStringLiteral(":new"), newCode}, {QStringLiteral(":old"), storedCode}};
-        if (newCode != storedCode) {
-            for (const char *table : {"contact", "T_Schedule", "T_Bill"}) {
-                if (!m_data.execute(QStringLiteral("update %1 set CustCode = :new where CustCode = :old").arg(QLatin1String(table)),
-                                    moved, &error))
-                    return false;
-            }
-        }
-        if (newName != storedName) {
-            const QVariantMap renamed{{QStringLiteral(":name"), newName}, {QStringLiteral(":code"), newCode}};
-            for (const auto &[table, column] : {std::pair{"contact", "Company"}, std::pair{"T_Schedule", "Company"},
-                                                 std::pair{"T_Bill", "CustName"}}) {
-                if (!m_data.execute(QStringLiteral("update %1 set %2 = :name where CustCode = :code")
-                                        .arg(QLatin1String(table), QLatin1String(column)),
-                                    renamed, &error))
-                    return false;
-            }
-        }
-        return m_data.commit(&error);
-    };
-    if (!m_data.beginTransaction(&error) || !save()) {
-        m_data.rollback();
-        if (!refusal.isEmpty())
-            MessageBoxes::box(refusal, ReminderCaption, QMessageBox::Information, QMessageBox::Ok);
-        else
-            m_data.reportError(QStringLiteral("保存数据失败!"), error, ReminderCaption);
+    CustomerStore store(m_data);
+    const CustomerStore::Result result = store.edit(id, loadedVersion(), values, m_data.Qry_BillDetail);
+    if (!showResult(result))
         return false;
-    }
     // The saved row is what the next save compares with.
-    LoadedCustCode = newCode;
-    LoadedCompany = newName;
-    QSqlQuery saved(m_data.database());
-    if (m_data.connection().exec(saved, QStringLiteral("select RowVersion from custom where CustID = :id"),
-                                 {{QStringLiteral(":id"), id}})
-        && saved.next())
-        recordLoaded(id, saved.value(0));
+    LoadedCustCode = values.value(QStringLiteral("CustCode")).toString();
+    LoadedCompany = values.value(QStringLiteral("Company")).toString();
+    recordLoaded(id, result.version);
     DataSet *customers = m_data.Qry_Cust;
     if (customers->refreshRecord(id))
         customers->locateKey(id);
@@ -525,17 +464,7 @@ void TFrm_AddCust::Btn_DelLineClick()
 void TFrm_AddCust::Btn_SaveLinesClick()
 {
     DataSet *lines = m_data.Qry_BillDetail;
-    if (lines->currentRow() >= 0) {
-        if (lines->value(QStringLiteral("GoodsName")).toString().isEmpty()) {
-            MessageBoxes::plain(QStringLiteral("输入型号"));
-            return;
-        }
-        if (lines->value(QStringLiteral("Number")).isNull()) {
-            MessageBoxes::plain(QStringLiteral("输入设备数量"));
-            return;
-        }
-    }
-    if (!lines->applyUpdates())
+    if (linesReady() && !lines->applyUpdates())
         MessageBoxes::error(lines->lastError().text());
 }
 

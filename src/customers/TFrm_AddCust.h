@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CustomerStore.h"
 #include "RecordEditor.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
@@ -30,6 +32,7 @@ public:
 
 protected:
     void recordMoved() override;
+    bool saveChanges() override;
     bool hasUnsavedChanges() const override;
     void done(int result) override;
 
@@ -45,12 +48,11 @@ private:
     void Btn_SaveLinesClick();
     bool readCustomer(QVariantMap *values);
     bool saveNew(const QVariantMap &values);
-    // Inserts the customer; false with error when the database refused it.
-    bool insertCustomer(const QVariantMap &values, QVariant *id, QSqlError *error);
     bool saveEdited(const QVariantMap &values);
-    // Whether a customer other than the loaded one has this column value; a database error
-    // is shown and counts as taken.
-    bool taken(const QString &column, const QString &value);
+    // The goods line being typed has a model and a quantity; else says which is missing.
+    bool linesReady();
+    // Tells the operator what the store did; true when the customer was saved.
+    bool showResult(const CustomerStore::Result &result);
     void remind(const QString &text, QWidget *focus);
     void setUpLists();
 
@@ -58,6 +60,8 @@ private:
     Session &m_session;
     QString LoadedCustCode;
     QString LoadedCompany;
+    // The day of the installation order number shown.
+    QDate m_orderDay;
 };
 
 extern QPointer<TFrm_AddCust> Frm_AddCust;

@@ -178,14 +178,31 @@ bool DbConnection::beginTransaction(QSqlError *error)
     return true;
 }
 
-bool DbConnection::commit(QSqlError *error)
+bool DbConnection::commit(QSqlError *error, bool *outcomeUnknown)
 {
     QSqlQuery query(database());
-    const bool ok = run(query, QStringLiteral("COMMIT"), {});
+    bool ok = run(query, QStringLiteral("COMMIT"), {});
+    QSqlError failure = query.lastError();
+    if (ok && s_loseCommitReply) {
+        s_loseCommitReply = false;
+        ok = false;
+        failure = QSqlError(QString(), QStringLiteral("server closed the connection unexpectedly"),
+                            QSqlError::ConnectionError);
+    }
+    if (outcomeUnknown)
+        *outcomeUnknown = false;
     if (!ok) {
         if (error)
-            *error = query.lastError();
-        rollback();
+            *error = failure;
+        QSqlDatabase db = database();
+        // A refused COMMIT leaves an answer on a live connection; without one nobody knows.
+        if (failure.type() == QSqlError::ConnectionError || !m_dialect->connectionAlive(db)) {
+            m_inTransaction = false;
+            if (outcomeUnknown)
+                *outcomeUnknown = true;
+        } else {
+            rollback();
+        }
         return false;
     }
     m_inTransaction = false;

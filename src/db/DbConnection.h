@@ -45,7 +45,12 @@ public:
     bool exec(const QString &sql, const QVariantMap &binds = {}, QSqlError *error = nullptr);
 
     bool beginTransaction(QSqlError *error = nullptr);
-    bool commit(QSqlError *error = nullptr);
+    // False when the transaction did not commit; outcomeUnknown (when given) is set when the
+    // COMMIT was sent but its answer never came back (the server went away meanwhile): the
+    // transaction may have been stored.
+    bool commit(QSqlError *error = nullptr, bool *outcomeUnknown = nullptr);
+    // For tests: the next COMMIT is carried out but its answer is taken as lost.
+    static void loseNextCommitReply() { s_loseCommitReply = true; }
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
@@ -67,6 +72,7 @@ private:
     QString m_connectionName;
     DatabaseLocation m_location;
     std::unique_ptr<SqlDialect> m_dialect;
+    static inline bool s_loseCommitReply = false;
     bool m_inTransaction = false;
     bool m_lost = false;
     QElapsedTimer m_sinceReopenAttempt;

@@ -14,6 +14,10 @@ public:
     QString yearMonth(const QString &expr) const override;
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN"); }
     QString lockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString exclusiveLockStatement(qint64 key) const override
+    {
+        return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key);
+    }
     QStringList schemaLockStatements() const override;
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;

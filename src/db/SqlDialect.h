@@ -41,6 +41,10 @@ public:
     virtual QString beginWriteTransaction() const = 0;
     // Appended to a SELECT inside a write transaction: the rows read stay as read until commit.
     virtual QString lockRowsClause() const = 0;
+    // Run inside a write transaction: waits until no other transaction holds the lock named
+    // key and holds it until the end, for checks that no row lock can guard (a name not yet
+    // stored). Empty where a write transaction already excludes every other writer.
+    virtual QString exclusiveLockStatement(qint64 key) const = 0;
     // Statements run at the start of the schema transaction so that only one program at a time
     // creates or upgrades the schema.
     virtual QStringList schemaLockStatements() const = 0;

@@ -14,6 +14,7 @@ public:
     QString yearMonth(const QString &expr) const override;
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockRowsClause() const override { return QString(); }
+    QString exclusiveLockStatement(qint64) const override { return QString(); }
     QStringList schemaLockStatements() const override { return {}; }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;

@@ -193,19 +193,21 @@ GoodsCatalogue::Record TFrm_AddGoods::goodsRecord() const
 
 void TFrm_AddGoods::Btn_OKClick()
 {
+    saveChanges();
+}
+
+bool TFrm_AddGoods::saveChanges()
+{
     // Only an empty code is refused; blanks are a code.
     if (m_ui->Edit_GoodsCode->text().isEmpty()) {
         warn(QStringLiteral("商品编码不能为空!"), m_ui->Edit_GoodsCode);
-        return;
+        return false;
     }
     if (m_ui->Edit_GoodsName->text().isEmpty()) {
         warn(QStringLiteral("商品名称不能为空!"), m_ui->Edit_GoodsName);
-        return;
+        return false;
     }
-    if (isAdding())
-        saveNew();
-    else
-        saveEdited();
+    return isAdding() ? saveNew() : saveEdited();
 }
 
 bool TFrm_AddGoods::saveNew()

@@ -30,6 +30,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void recordMoved() override;
+    bool saveChanges() override;
 
 private:
     void FormShow();

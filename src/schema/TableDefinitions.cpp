@@ -104,6 +104,9 @@ const std::vector<TableDefinition> &tableDefinitions()
           text("FieldName", 50), text("F_Field", 50)}},
         {"Dict_ClearData",
          {autoNumber("ClearDataID"), text("Action", 50), memo("SQL"), boolean("F_Flag", "TRUE")}},
+        // The highest sequence each day's order numbers ("AZ-yyyy-MM-dd-") reached, kept when
+        // the rows carrying them are deleted, so that no number is handed out twice.
+        {"T_OrderNumbers", {autoNumber("OrderNumbersID"), text("Prefix", 20), integer("Highest")}},
         // One row: the version of this schema, for upgrades by later programs.
         {"T_SchemaVersion", {integer("Version")}},
     };
@@ -141,6 +144,7 @@ const std::vector<IndexDefinition> &indexDefinitions()
         // the same name at once.
         {"ix_admin_username", "admin", "lower(UserName)", true},
         {"ix_fieldshow_tablename", "T_FieldShow", "TableName"},
+        {"ix_ordernumbers_prefix", "T_OrderNumbers", "Prefix", true},
     };
     return indexes;
 }

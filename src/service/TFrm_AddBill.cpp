@@ -122,18 +122,28 @@ void TFrm_AddBill::LoadCurrentComplaint()
 
 void TFrm_AddBill::Btn_OKClick()
 {
+    if (!saveChanges())
+        return;
+    if (isAdding())
+        ClearComplaintFields();
+    else
+        accept();
+}
+
+bool TFrm_AddBill::saveChanges()
+{
     // Neither text is trimmed: blanks are a level and a receiver.
     const QString level = m_ui->Combo_level->currentText();
     const QString receiver = m_ui->Combo_people->currentText();
     if (level.isEmpty()) {
         MessageBoxes::box(QStringLiteral("级别不能为空"), QStringLiteral("提醒"), QMessageBox::Information);
         m_ui->Combo_level->setFocus();
-        return;
+        return false;
     }
     if (receiver.isEmpty()) {
         MessageBoxes::box(QStringLiteral("接受人不能为空"), QStringLiteral("警告"), QMessageBox::Information);
         m_ui->Combo_people->setFocus();
-        return;
+        return false;
     }
     // Written as the text of the local time: a date-time value would reach PostgreSQL in
     // UTC and be stored shifted by the server's time zone.
@@ -149,10 +159,5 @@ void TFrm_AddBill::Btn_OKClick()
     };
     const CustomerCopies fromCustomer = {{QStringLiteral("CustName"), QStringLiteral("Company")},
                                          {QStringLiteral("CustCode"), QStringLiteral("CustCode")}};
-    if (!writeRecord(m_data.Qry_Bill, ComplaintTable, ComplaintKey, fields, fromCustomer))
-        return;
-    if (isAdding())
-        ClearComplaintFields();
-    else
-        accept();
+    return writeRecord(m_data.Qry_Bill, ComplaintTable, ComplaintKey, fields, fromCustomer);
 }

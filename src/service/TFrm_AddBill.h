@@ -31,6 +31,7 @@ private:
     void ClearComplaintFields();
     void LoadCurrentComplaint();
     void Btn_OKClick();
+    bool saveChanges() override;
 
     std::unique_ptr<Ui::TFrm_AddBill> m_ui;
     Session &m_session;

@@ -102,13 +102,22 @@ void TFrm_AddContact::LoadCurrentVisit()
 
 void TFrm_AddContact::Btn_OKClick()
 {
+    if (!saveChanges())
+        return;
+    if (isAdding())
+        ClearVisitFields();
+    accept();
+}
+
+bool TFrm_AddContact::saveChanges()
+{
     const QString visitor = m_ui->Combo_Cust->currentText();
     // Adding takes a visitor of blanks; editing does not.
     if (isAdding() ? visitor.isEmpty() : visitor.trimmed().isEmpty()) {
         MessageBoxes::box(isAdding() ? QStringLiteral("回访人姓名不能为空") : QStringLiteral("联系人姓名不能为空"),
                           QStringLiteral("警告"), QMessageBox::Information);
         m_ui->Combo_Cust->setFocus();
-        return;
+        return false;
     }
     const Fields fields = {
         {QStringLiteral("Name"), visitor},
@@ -119,9 +128,5 @@ void TFrm_AddContact::Btn_OKClick()
     };
     const CustomerCopies fromCustomer = {{QStringLiteral("Company"), QStringLiteral("Company")},
                                          {QStringLiteral("CustCode"), QStringLiteral("CustCode")}};
-    if (!writeRecord(m_data.Qry_Contact, VisitTable, VisitKey, fields, fromCustomer))
-        return;
-    if (isAdding())
-        ClearVisitFields();
-    accept();
+    return writeRecord(m_data.Qry_Contact, VisitTable, VisitKey, fields, fromCustomer);
 }

@@ -31,6 +31,7 @@ private:
     void ClearVisitFields();
     void LoadCurrentVisit();
     void Btn_OKClick();
+    bool saveChanges() override;
 
     std::unique_ptr<Ui::TFrm_AddContact> m_ui;
     Session &m_session;

@@ -102,7 +102,7 @@ void TFrm_AddSchedule::DelSchedule(TFrm_Data &data)
     if (MessageBoxes::box(QStringLiteral("您确定要删除这条维修记录吗？"), QStringLiteral("警告"), QMessageBox::Information,
                           QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
-        deleteCurrentRecord(data, data.Qry_Schedule, OrderTable, OrderKey);
+        deleteCurrentRecord(data, data.Qry_Schedule, OrderTable, OrderKey, NumberColumn);
 }
 
 QString TFrm_AddSchedule::OrderNumberFor(TFrm_Data &data, const QDate &day)
@@ -263,22 +263,34 @@ bool TFrm_AddSchedule::readReminder(Fields *fields)
 
 void TFrm_AddSchedule::Btn_OKClick()
 {
+    if (!saveChanges())
+        return;
+    if (isAdding()) {
+        ClearOrderFields();
+        NextOrderNumber();
+    } else {
+        accept();
+    }
+}
+
+bool TFrm_AddSchedule::saveChanges()
+{
     if (m_ui->Combo_type->currentText().isEmpty()) {
         MessageBoxes::box(QStringLiteral("型号不能为空"), QStringLiteral("提醒"), QMessageBox::Information);
         m_ui->Combo_type->setFocus();
-        return;
+        return false;
     }
     if (m_ui->combo_depart->currentText().isEmpty()) {
         MessageBoxes::box(QStringLiteral("请选择服务类型"), QStringLiteral("警告"), QMessageBox::Information);
         m_ui->combo_depart->setFocus();
-        return;
+        return false;
     }
     QVariant fee;
     if (!readFee(&fee)) {
         MessageBoxes::box(FeeNotNumberText, QStringLiteral("提醒"), QMessageBox::Information);
         m_ui->Edit_fee->setFocus();
         m_ui->Edit_fee->selectAll();
-        return;
+        return false;
     }
     const QDate reported = m_ui->DateTimePicker1->date();
     Fields fields = {
@@ -301,14 +313,7 @@ void TFrm_AddSchedule::Btn_OKClick()
         {QStringLiteral("Contact"), m_ui->Combo_fw->currentText()},
         {QStringLiteral("zt"), m_ui->ComboBox1->currentText()},
     };
-    if (!readReminder(&fields) || !saveOrder(fields))
-        return;
-    if (isAdding()) {
-        ClearOrderFields();
-        NextOrderNumber();
-    } else {
-        accept();
-    }
+    return readReminder(&fields) && saveOrder(fields);
 }
 
 bool TFrm_AddSchedule::saveOrder(Fields fields)

@@ -38,6 +38,7 @@ private:
     void NextOrderNumber();
     void LoadCurrentOrder();
     void Btn_OKClick();
+    bool saveChanges() override;
     bool readFee(QVariant *fee) const;
     // Adds the reminder columns the operator changed; false when a ticked box lacks a date.
     bool readReminder(Fields *fields);

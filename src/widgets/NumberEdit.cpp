@@ -1,12 +1,15 @@
 #include "NumberEdit.h"
 
 #include <QLocale>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QValidator>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+const char *const MarkedProperty = "marked";
 
 // Full-width forms from a Chinese input method become their ASCII counterparts.
 QString halfWidth(QString text)
@@ -29,18 +32,13 @@ public:
     State validate(QString &input, int &) const override
     {
         input = halfWidth(input);
-        static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9,]*(\\.[0-9]*)?\\s*$"));
-        static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9,]*\\s*$"));
-        if (!(m_integer ? integer : decimal).match(input).hasMatch())
+        // An integer box takes a point and any number of digits too: what cannot be stored is
+        // kept as typed and marked, never turned into another number by dropping a key.
+        static const QRegularExpression numberLike(QStringLiteral("^\\s*[+-]?[0-9,]*(\\.[0-9]*)?\\s*$"));
+        if (!numberLike.match(input).hasMatch())
             return Invalid;
         QVariant number;
-        if (NumberEdit::parse(input, m_integer, &number))
-            return Acceptable;
-        // Digits beyond what the column holds are refused as they are typed.
-        const QString digits = QString(input).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (m_integer && !digits.isEmpty())
-            return Invalid;
-        return Intermediate;
+        return NumberEdit::parse(input, m_integer, &number) ? Acceptable : Intermediate;
     }
 
 private:
@@ -53,6 +51,7 @@ NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new NumberValidator(m_integer, this));
+    connect(this, &QLineEdit::textChanged, this, &NumberEdit::showAcceptance);
 }
 
 void NumberEdit::setInteger(bool integer)
@@ -60,6 +59,28 @@ void NumberEdit::setInteger(bool integer)
     m_integer = integer;
     delete validator();
     setValidator(new NumberValidator(m_integer, this));
+    showAcceptance();
+}
+
+bool NumberEdit::isMarked() const
+{
+    return property(MarkedProperty).toBool();
+}
+
+void NumberEdit::showAcceptance()
+{
+    const bool marked = !isAcceptable();
+    if (marked == isMarked())
+        return;
+    setProperty(MarkedProperty, marked);
+    if (marked) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, QColor(0xff, 0xd8, 0xd8));
+        setPalette(colours);
+    } else {
+        setPalette(QPalette());
+    }
+    setToolTip(marked ? (m_integer ? QStringLiteral("必须是整数") : QStringLiteral("必须是数字")) : QString());
 }
 
 QString NumberEdit::textOf(const QVariant &number)

@@ -28,6 +28,9 @@ public:
     // The box still shows the value given to setValue().
     bool isUnchanged() const { return m_hasLoaded && text() == m_loadedText; }
     bool isEmpty() const { return text().trimmed().isEmpty(); }
+    // The box shows a text it cannot store (a fraction in an integer box, a number beyond
+    // its range): kept as typed, on a red ground, until the operator mends it.
+    bool isMarked() const;
 
     // The whole text of a stored number: no exponent, no rounding, no group separators.
     static QString textOf(const QVariant &number);
@@ -36,6 +39,8 @@ public:
     static bool parse(const QString &text, bool integer, QVariant *number);
 
 private:
+    void showAcceptance();
+
     bool m_integer = false;
     bool m_hasLoaded = false;
     QVariant m_loaded;

@@ -48,6 +48,8 @@ void RecordNavigator::moveTo(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount() || row == m_model->currentRow())
         return;
+    if (m_guard && !m_guard())
+        return;
     m_model->setCurrentRow(row);
     emit moved();
 }

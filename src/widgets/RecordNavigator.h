@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class GridModel;
 class QPushButton;
@@ -15,6 +16,8 @@ public:
     explicit RecordNavigator(QWidget *parent = nullptr);
 
     void setModel(GridModel *model);
+    // Asked before every move; the navigator stays where it is when it says no.
+    void setMoveGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
 
     void first();
     void prior();
@@ -29,6 +32,7 @@ private:
     void updateButtons();
 
     QPointer<GridModel> m_model;
+    std::function<bool()> m_guard;
     QPushButton *m_first;
     QPushButton *m_prior;
     QPushButton *m_next;
