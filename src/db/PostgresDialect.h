@@ -15,6 +15,10 @@ public:
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN"); }
     QString lockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QStringList schemaLockStatements() const override;
+    QString indexExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(:name)");
+    }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QString widenTextColumn(const QString &table, const QString &column, int size) const override;

@@ -45,6 +45,8 @@ public:
     // Statements run at the start of the schema transaction so that only one program at a time
     // creates or upgrades the schema.
     virtual QStringList schemaLockStatements() const = 0;
+    // The statement telling whether the index named :name exists (one row if it does).
+    virtual QString indexExistsQuery() const = 0;
     // Statements making every UPDATE of table raise its integer column versionColumn by one.
     virtual QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                           const QString &versionColumn) const = 0;

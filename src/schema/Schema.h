@@ -13,7 +13,7 @@ class SqlDialect;
 class Schema
 {
 public:
-    static constexpr int CurrentVersion = 3;
+    static constexpr int CurrentVersion = 4;
 
     // Makes the connected database ready for this program; false with the reason when it is
     // not this program's database, is newer than the program, or cannot be prepared. A
@@ -25,4 +25,8 @@ public:
     static int storedVersion(QSqlDatabase &db, const SqlDialect &dialect);
     // The database has tables, none of them the program's.
     static bool holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect);
+
+private:
+    // Makes the unique indexes that plain ones stand in for, once the rows allow it.
+    static void settleUniqueIndexes(DbConnection &connection);
 };

@@ -141,6 +141,8 @@ const std::vector<IndexDefinition> &indexDefinitions()
         // the same name at once.
         {"ix_admin_username", "admin", "lower(UserName)", true},
         {"ix_fieldshow_tablename", "T_FieldShow", "TableName"},
+        // Two workstations adding one goods code at the same moment store it once.
+        {"ix_goods_goodscode", "T_Goods", "GoodsCode", true},
     };
     return indexes;
 }
