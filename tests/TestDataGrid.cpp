@@ -3,6 +3,7 @@
 #include "GridColumns.h"
 #include "GridFindDialog.h"
 #include "GridPrinter.h"
+#include "PdfText.h"
 #include "TFrm_Data.h"
 #include "TestHome.h"
 
@@ -67,6 +68,45 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom where CustID < 0")));
         QCOMPARE(f.grid.footerText(1), QStringLiteral("0"));
         QCOMPARE(f.grid.footerText(f.column(QStringLiteral("money"))), QString());
+    }
+
+    // Amounts with cents add up to the cent on either engine, where adding them as floating
+    // numbers gives 814202.3100000002; a column too narrow for the sum shows that it is cut,
+    // never the tail of the number, which reads as another amount.
+    void moneySumsAreExactToTheCent_data() { TestHome::addEngineRows(); }
+    void moneySumsAreExactToTheCent()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine, 1);
+        QVERIFY(f.data.RunStatement(f.data.Qry_Temp, QStringLiteral("delete from custom")));
+        for (int i = 1; i <= 150; ++i)
+            QVERIFY(f.data.RunStatement(f.data.Qry_Temp, QStringLiteral("insert into custom (CustCode, money) values (:c, :m)"),
+                                        {{QStringLiteral(":c"), QStringLiteral("M%1").arg(i)},
+                                         {QStringLiteral(":m"), double(100000 + (i * 12302) % 899999) / 100}}));
+        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustID")));
+        f.grid.setFooterVisible(true);
+        const int money = f.column(QStringLiteral("money"));
+        QCOMPARE(f.grid.footerText(money), QStringLiteral("814202.31"));
+        QCOMPARE(f.grid.footerValue(money).toDouble(), 814202.31);
+        // Held in memory (the goods lines' way) the sum is the same.
+        QCOMPARE(f.data.Qry_Cust->sum(QStringLiteral("money")).toDouble(), 814202.31);
+
+        // The printed list ends with the same sum.
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+        QVERIFY(GridPrinter(&f.grid, QStringLiteral("客户列表"), DataGrid::PrintFit::FittedColumns).print(&printer) > 0);
+        const PdfText pdf(dir.filePath(QStringLiteral("grid.pdf")));
+        QVERIFY2(pdf.isValid(), qPrintable(pdf.error()));
+        QVERIFY2(pdf.pageText(pdf.pageCount() - 1).contains(QStringLiteral("814202.31")), qPrintable(pdf.pageText(pdf.pageCount() - 1)));
+
+        f.grid.setColumnWidth(money, 40);
+        const QString shown = f.grid.shownFooterText(money);
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(QStringLiteral("814202.31").startsWith(shown.chopped(1)), qPrintable(shown));
+        f.grid.setColumnWidth(money, 200);
+        QCOMPARE(f.grid.shownFooterText(money), QStringLiteral("814202.31"));
     }
 
     void cellsShowTheColumnsKind_data()

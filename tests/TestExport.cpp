@@ -10,6 +10,7 @@
 #include "WorkbookReader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -336,6 +337,34 @@ private slots:
         const QString xls = f.folder.filePath(QStringLiteral("grid.xls"));
         f.exportAs(QStringLiteral("grid"));
         QCOMPARE(readBack(xls).value(1).value(5), QStringLiteral("2024-01-05"));
+    }
+
+    // The footer's sum goes into the workbook exact to the cent, as the grid shows it.
+    void footerSumExactToTheCent_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        TestHome::addEngineRows({"xls", "xlsx"}, [](QTestData &row, int i) {
+            row << (i == 0 ? "sums.xls" : "sums.xlsx") << (i == 0 ? "" : "Excel 工作簿 (*.xlsx)");
+        });
+    }
+    void footerSumExactToTheCent()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        Fixture f(engine);
+        f.run(QStringLiteral("delete from custom"));
+        // Added as floating numbers these give 814202.3100000002.
+        for (int i = 1; i <= 150; ++i)
+            f.run(QStringLiteral("insert into custom (CustCode, money) values (:c, :m)"),
+                  {{":c", QStringLiteral("M%1").arg(i)}, {":m", double(100000 + (i * 12302) % 899999) / 100}});
+        QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustCode")));
+        f.exportAs(QFileInfo(name).completeBaseName(), filter);
+        const QList<QStringList> rows = readBack(f.folder.filePath(name));
+        QCOMPARE(rows.size(), 152);
+        QCOMPARE(rows.last(), (QStringList{"总计", "", "", "", "814202.31"}));
     }
 
     void refusals_data()

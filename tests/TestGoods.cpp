@@ -1,4 +1,7 @@
+#include "DbConnection.h"
+#include "GoodsCatalogue.h"
 #include "GoodsFixture.h"
+#include "Schema.h"
 #include "TFrm_AddGoods.h"
 #include "TFrm_Goods.h"
 #include "TFrm_S_Goods.h"
@@ -9,6 +12,9 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QPrintPreviewDialog>
+#include <QMutex>
+#include <QThread>
+#include <numeric>
 #include <QToolButton>
 
 // The goods window and the goods editor driven as a clerk keeps the catalogue, and what they
@@ -300,12 +306,20 @@ private slots:
                 QVERIFY(other.run(QStringLiteral("update T_Goods set GoodsCode = 'KF-35B' where GoodsCode = 'KF-35N'")));
                 QVERIFY(other.run(QStringLiteral("update T_BillDetail set GoodsCode = 'KF-35B' where GoodsCode = 'KF-35N'")));
                 typeInto(box(editor, "Edit_GoodsCode"), QStringLiteral("KF-35X"));
+                typeInto(box(editor, "Edit_GoodsName"), QStringLiteral("格力 新名"));
                 ok(editor);
-                QVERIFY(!editor->isVisible());
+                // What was typed is still there after the message, to be copied or kept.
+                QVERIFY(editor->isVisible());
+                QCOMPARE(box(editor, "Edit_GoodsCode")->text(), QStringLiteral("KF-35X"));
+                QCOMPARE(box(editor, "Edit_GoodsName")->text(), QStringLiteral("格力 新名"));
+                // Saving again does not write over the other workstation's change either.
+                ok(editor);
+                QVERIFY(editor->isVisible());
             });
-            QCOMPARE(messages.texts(), QStringList{RecordEditor::changedElsewhereText()});
+            QCOMPARE(messages.texts(), (QStringList{RecordEditor::changedElsewhereText(), RecordEditor::changedElsewhereText()}));
             QCOMPARE(messages.messages().last().caption, QStringLiteral("提醒"));
             QCOMPARE(f.linesOf(QStringLiteral("KF-35B")), 4);
+            QCOMPARE(goods(f, QStringLiteral("KF-35B")).value("goodsname").toString(), QStringLiteral("格力 KFR-35GW"));
             // The list shows what is stored.
             QCOMPARE(listed(grid(window), "GoodsCode").first(), QStringLiteral("KF-35B"));
 
@@ -323,43 +337,169 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("select count(*) from T_Goods where GoodsName = '已删'")), 0);
     }
 
+    // Three workstations add the same codes at the same moment, each as the goods editor does:
+    // every code is stored once, and the two that come second are told it is taken.
+    void threeWorkstationsAddTheSameCodes_data() { TestHome::addEngineRows(); }
+    void threeWorkstationsAddTheSameCodes()
+    {
+        QFETCH(QString, engine);
+        GoodsFixture f(engine);
+        constexpr int Workstations = 3;
+        constexpr int Codes = 60;
+        std::atomic<int> ready{0};
+        QVector<int> written(Workstations, 0), taken(Workstations, 0);
+        QStringList failures;
+        QMutex failuresLock;
+        QList<QThread *> workstations;
+        for (int w = 0; w < Workstations; ++w) {
+            workstations << QThread::create([&, w] {
+                DbConnection connection(QStringLiteral("workstation-%1").arg(w));
+                QString reason;
+                const bool opened = connection.open(DatabaseLocation::fromDbConn(f.home.dbConn(), f.home.path()), &reason);
+                ++ready;
+                while (ready < Workstations)
+                    QThread::yieldCurrentThread();
+                if (!opened) {
+                    QMutexLocker locked(&failuresLock);
+                    failures << reason;
+                    return;
+                }
+                GoodsCatalogue catalogue(connection);
+                for (int i = 0; i < Codes; ++i) {
+                    QVariant key;
+                    switch (catalogue.insert({{QStringLiteral("GoodsCode"), QStringLiteral("NEW-%1").arg(i)},
+                                              {QStringLiteral("GoodsName"), QStringLiteral("新品")}}, &key)) {
+                    case GoodsCatalogue::Outcome::Written: ++written[w]; break;
+                    case GoodsCatalogue::Outcome::CodeTaken: ++taken[w]; break;
+                    default: {
+                        QMutexLocker locked(&failuresLock);
+                        failures << catalogue.lastError().text();
+                    }
+                    }
+                }
+            });
+        }
+        for (QThread *workstation : std::as_const(workstations))
+            workstation->start();
+        for (QThread *workstation : std::as_const(workstations)) {
+            QVERIFY(workstation->wait(120000));
+            delete workstation;
+        }
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(f.count(QStringLiteral("select count(*) from T_Goods where GoodsCode like 'NEW-%'")), Codes);
+        QCOMPARE(f.count(QStringLiteral("select count(distinct GoodsCode) from T_Goods where GoodsCode like 'NEW-%'")), Codes);
+        QCOMPARE(std::accumulate(written.begin(), written.end(), 0), Codes);
+        QCOMPARE(std::accumulate(taken.begin(), taken.end(), 0), (Workstations - 1) * Codes);
+    }
+
+    // The database itself refuses a second goods item of a code: in a new database, and in an
+    // older one once it is opened. An older database that already holds a code twice still
+    // opens; the refusal starts with the first start after the double is put right.
+    void databaseKeepsCodesUnique_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<bool>("doubled");
+        TestHome::addEngineRows({"new database", "older database", "older database with a code twice"},
+                                [](QTestData &row, int i) { row << (i > 0) << (i == 2); });
+    }
+    void databaseKeepsCodesUnique()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, older);
+        QFETCH(bool, doubled);
+        GoodsFixture f(engine);
+        OtherWorkstation other(f.home);
+        const auto addSecondKF35 = [&other] {
+            QSqlQuery insert(other.database());
+            return insert.exec(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('KF-35', '第二个')"));
+        };
+        // Opened by a start of the program: the schema step of the start-up.
+        const auto start = [&f] {
+            DbConnection connection(QStringLiteral("next-start"));
+            QString reason;
+            QVERIFY2(connection.open(DatabaseLocation::fromDbConn(f.home.dbConn(), f.home.path()), &reason), qPrintable(reason));
+            QVERIFY2(Schema::ensure(connection, false, &reason), qPrintable(reason));
+        };
+        if (older) {
+            QSqlQuery query(other.database());
+            QVERIFY2(query.exec(QStringLiteral("drop index ix_goods_goodscode")), qPrintable(query.lastError().text()));
+            QVERIFY(other.run(QStringLiteral("update T_SchemaVersion set Version = 3")));
+            if (doubled)
+                QVERIFY(addSecondKF35());
+            start();
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(other.scalar(QStringLiteral("select Version from T_SchemaVersion")).toInt(), Schema::CurrentVersion);
+            QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Goods where GoodsCode = 'KF-35'")).toInt(), doubled ? 2 : 1);
+        }
+        if (doubled) {
+            // Started again before the double is put right: it still opens, rows as they were.
+            start();
+            QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Goods where GoodsCode = 'KF-35'")).toInt(), 2);
+            // The clerk gives the second one a code of its own; the next start makes the index.
+            QVERIFY(other.run(QStringLiteral("update T_Goods set GoodsCode = 'KF-35B' where GoodsName = '第二个'")));
+            start();
+        }
+        QVERIFY(!addSecondKF35());
+        QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Goods where GoodsCode = 'KF-35'")).toInt(), 1);
+    }
+
     void deleteTakesTheLinesOrNothing_data()
     {
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("refused");
-        QTest::addColumn<bool>("gone");
-        TestHome::addEngineRows({"no", "yes", "refused"}, [](QTestData &row, int i) {
-            row << int(i == 0 ? QMessageBox::No : QMessageBox::Yes) << (i == 2) << (i == 1);
-        });
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("defaultAnswer");
+        const QString plain = QStringLiteral("您确定要删除这条商品记录吗？");
+        // KF-35 is on two installation orders, twice on the first.
+        const QString withLines = plain + QStringLiteral("\n这个商品用在 2 张安装单的 3 条商品明细中，这些明细将一并删除。");
+        const QList<std::tuple<const char *, const char *, QMessageBox::StandardButton, bool, QString, QMessageBox::StandardButton>> cases = {
+            {"on orders, no", "KF-35", QMessageBox::No, false, withLines, QMessageBox::No},
+            {"on orders, yes", "KF-35", QMessageBox::Yes, false, withLines, QMessageBox::No},
+            {"on orders, refused", "KF-35", QMessageBox::Yes, true, withLines, QMessageBox::No},
+            {"on no order, yes", "BCD-215", QMessageBox::Yes, false, plain, QMessageBox::NoButton},
+        };
+        for (const QString &engine : TestHome::engines()) {
+            for (const auto &[name, code, answer, refused, question, defaultAnswer] : cases)
+                QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)))
+                    << engine << QString::fromLatin1(code) << int(answer) << refused << question << int(defaultAnswer);
+        }
     }
     void deleteTakesTheLinesOrNothing()
     {
         QFETCH(QString, engine);
+        QFETCH(QString, code);
         QFETCH(int, answer);
         QFETCH(bool, refused);
-        QFETCH(bool, gone);
+        QFETCH(QString, question);
+        QFETCH(int, defaultAnswer);
+        const bool gone = answer == QMessageBox::Yes && !refused;
         GoodsFixture f(engine);
         f.addLine(QStringLiteral("AZ-2026-01-05-0001"), QStringLiteral("CU-6"));
+        const int lines = f.linesOf(code);
         if (refused)
             f.refuse(QStringLiteral("delete"), QStringLiteral("T_Goods"));
         f.open();
         MessageRecorder messages;
         messages.answerNext(QMessageBox::StandardButton(answer));
         inGoodsWindow(f, [&](TFrm_Goods *window) {
-            selectGoods(window, QStringLiteral("KF-35"));
+            selectGoods(window, code);
             control<QToolButton>(window, "Btn_Del")->click();
-            QCOMPARE(listed(grid(window), "GoodsCode").contains(QStringLiteral("KF-35")), !gone);
+            QCOMPARE(listed(grid(window), "GoodsCode").contains(code), !gone);
             QCOMPARE(status(window), QStringLiteral("当前共有 %1 条商品记录").arg(gone ? 2 : 3));
         });
-        QCOMPARE(messages.messages().first().text, QStringLiteral("您确定要删除这条商品记录吗？"));
+        QCOMPARE(messages.messages().first().text, question);
         QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Dialog);
         QCOMPARE(messages.messages().first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(int(messages.messages().first().defaultButton), defaultAnswer);
         QCOMPARE(messages.texts().size(), refused ? 2 : 1);
         if (refused)
             QVERIFY(messages.lastText().startsWith(QStringLiteral("删除商品记录失败!")));
-        QCOMPARE(f.count(QStringLiteral("select count(*) from T_Goods where GoodsCode = 'KF-35'")), gone ? 0 : 1);
-        QCOMPARE(f.linesOf(QStringLiteral("KF-35")), gone ? 0 : 3);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from T_Goods where GoodsCode = :c"), {{":c", code}}), gone ? 0 : 1);
+        QCOMPARE(f.linesOf(code), gone ? 0 : lines);
         QCOMPARE(f.linesOf(QStringLiteral("CU-6")), 1);
     }
 

@@ -13,18 +13,24 @@ class TestReminders : public QObject
 {
     Q_OBJECT
 
-    // An order of K1 with its owner, reminder flag and reminder date (text, or a date).
-    static void addOrder(ServiceFixture &f, const QString &number, const QString &owner, bool flagged, const QVariant &due)
+    // An order of K1 with its owner, reminder flag, reminder date (text, or a date) and state.
+    static void addOrder(ServiceFixture &f, const QString &number, const QString &owner, bool flagged, const QVariant &due,
+                         const QVariant &state = QVariant(QMetaType::fromType<QString>()))
     {
-        f.run(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User, Awoke, AwokeDate) "
-                             "values ('K1', :n, '美的', '维修', :u, :a, :d)"),
-              {{":n", number}, {":u", owner}, {":a", flagged}, {":d", due}});
+        f.run(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User, Awoke, AwokeDate, zt) "
+                             "values ('K1', :n, '美的', '维修', :u, :a, :d, :zt)"),
+              {{":n", number}, {":u", owner}, {":a", flagged}, {":d", due}, {":zt", state}});
     }
 
-    // Orders around the day that lies days ahead; only the first two are due then.
+    // Orders around the day that lies days ahead; those of DueAround are due by then.
     static void addOrdersAround(ServiceFixture &f, int days)
     {
         const QDate day = QDate::currentDate().addDays(days);
+        addOrder(f, QStringLiteral("long overdue"), QStringLiteral("Admin"), true, QDate::currentDate().addDays(-10),
+                 QStringLiteral("未完成"));
+        addOrder(f, QStringLiteral("finished"), QStringLiteral("Admin"), true, day, QStringLiteral("完成"));
+        addOrder(f, QStringLiteral("finished long ago"), QStringLiteral("Admin"), true, QDate::currentDate().addDays(-10),
+                 QStringLiteral("完成"));
         addOrder(f, QStringLiteral("due"), QStringLiteral("Admin"), true, day);
         addOrder(f, QStringLiteral("due late that day"), QStringLiteral("Admin"), true,
                  day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
@@ -34,6 +40,9 @@ class TestReminders : public QObject
         addOrder(f, QStringLiteral("another operator's"), QStringLiteral("bob"), true, day);
         addOrder(f, QStringLiteral("no date"), QStringLiteral("Admin"), true, QVariant(QMetaType::fromType<QDate>()));
     }
+
+    // Overdue first, then by the day they fall due.
+    static QStringList dueAround() { return {"long overdue", "day before", "due", "due late that day"}; }
 
     static QStringList listed()
     {
@@ -86,12 +95,49 @@ private slots:
         QCOMPARE(Frm_Awoke->windowTitle(), QStringLiteral("联系活动提醒"));
         QVERIFY(Frm_Awoke->isModal());
         QCOMPARE(control<QLineEdit>(Frm_Awoke, "Edit_Day")->text(), QString::number(days));
-        QCOMPARE(listed(), (QStringList{"due", "due late that day"}));
+        QCOMPARE(listed(), dueAround());
         // The columns of the browser's order grid.
         QCOMPARE(control<DataGrid>(Frm_Awoke, "DBGridEh1")->columnTitle(0),
                  Frm_Custom->Grid_Sch()->columnTitle(0));
         closeWindow();
         QVERIFY(messages.messages().isEmpty());
+    }
+
+    // A reminder stays listed from the day count that reaches it on, and after its day has
+    // passed under every count, until its order is finished.
+    void listsEveryReminderUpToTheDay_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("expected");
+        const QList<std::pair<int, QStringList>> cases = {
+            {0, {"three days ago", "today"}},
+            {1, {"three days ago", "today"}},
+            {2, {"three days ago", "today", "in two days"}},
+            {3, {"three days ago", "today", "in two days"}},
+        };
+        for (const QString &engine : TestHome::engines()) {
+            for (const auto &[days, expected] : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2 days").arg(engine).arg(days))) << engine << days << expected;
+        }
+    }
+    void listsEveryReminderUpToTheDay()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, days);
+        QFETCH(QStringList, expected);
+        ServiceFixture f(engine);
+        f.data.ConfigIni().WriteInteger(QStringLiteral("otherInfo"), QStringLiteral("Day"), days);
+        const QDate today = QDate::currentDate();
+        // Added in another order than they fall due.
+        addOrder(f, QStringLiteral("in two days"), QStringLiteral("Admin"), true, today.addDays(2));
+        addOrder(f, QStringLiteral("today"), QStringLiteral("Admin"), true, today, QStringLiteral("未完成"));
+        addOrder(f, QStringLiteral("three days ago"), QStringLiteral("Admin"), true, today.addDays(-3));
+        addOrder(f, QStringLiteral("finished three days ago"), QStringLiteral("Admin"), true, today.addDays(-3), QStringLiteral("完成"));
+        f.open();
+        f.command("M_Awoke")->trigger();
+        QCOMPARE(listed(), expected);
+        closeWindow();
     }
 
     void opensOnceAfterEachLogin_data() { TestHome::addEngineRows(); }
@@ -105,7 +151,7 @@ private slots:
         f.open();
         // About a second after the login.
         QTRY_VERIFY(Frm_Awoke);
-        QCOMPARE(listed(), (QStringList{"due", "due late that day"}));
+        QCOMPARE(listed(), dueAround());
         QVERIFY(control<QCheckBox>(Frm_Awoke, "CheckBox1")->isChecked());
         QVERIFY(!f.main.reminderTimer()->isActive());
         closeWindow();
@@ -170,7 +216,7 @@ private slots:
         auto *days = control<QLineEdit>(Frm_Awoke, "Edit_Day");
         typeInto(days, QStringLiteral("7"));
         control<QPushButton>(Frm_Awoke, "Btn_Refresh")->click();
-        QCOMPARE(listed(), QStringList{"in a week"});
+        QCOMPARE(listed(), (QStringList{"tomorrow", "in a week"}));
         QVERIFY(messages.messages().isEmpty());
 
         // Not a count: said so, and the list stays.
@@ -181,7 +227,7 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{"提醒天数必须是整数！"});
             QCOMPARE(messages.messages().first().caption, QStringLiteral("提醒"));
             QCOMPARE(messages.messages().first().icon, QMessageBox::Information);
-            QCOMPARE(listed(), QStringList{"in a week"});
+            QCOMPARE(listed(), (QStringList{"tomorrow", "in a week"}));
         }
         // Enter in the box lists too.
         typeInto(days, QStringLiteral("1"));
@@ -268,6 +314,10 @@ private slots:
         withModal<TFrm_AddSchedule>([&] { f.command("AddSchedule")->trigger(); }, [&number](TFrm_AddSchedule *dialog) {
             number = control<QLineEdit>(dialog, "Edit_danhao")->text();
             typeInto(control<QComboBox>(dialog, "combo_depart"), QStringLiteral("维修"));
+            // An order still to be done; a finished one reminds of nothing.
+            auto *state = control<QComboBox>(dialog, "ComboBox1");
+            state->setCurrentIndex(state->findText(QStringLiteral("未完成")));
+            QCOMPARE(state->currentText(), QStringLiteral("未完成"));
             control<QCheckBox>(dialog, "CheckBox_Awoke")->click();
             control<QDateEdit>(dialog, "DateTimePicker_Awoke")->setDate(QDate::currentDate().addDays(1));
             control<QPushButton>(dialog, "Btn_OK")->click();

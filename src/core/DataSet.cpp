@@ -164,14 +164,14 @@ bool DataSet::readKeys()
     if (!execute(query, sql))
         return false;
     QVector<qint64> keys;
-    QVector<double> totals(summed.size(), 0.0);
+    QVector<qint64> totals(summed.size(), 0);
     QVector<bool> any(summed.size(), false);
     while (query.next()) {
         keys << query.value(0).toLongLong();
         for (int i = 0; i < summed.size(); ++i) {
             const QVariant value = query.value(i + 1);
             if (!value.isNull()) {
-                totals[i] += value.toDouble();
+                totals[i] += SqlDialect::cents(value);
                 any[i] = true;
             }
         }
@@ -217,7 +217,7 @@ bool DataSet::computeSums(const QStringList &fields)
         const int column = m_fields.indexOf(field);
         if (column >= 0 && !summed.contains(m_fields.fieldName(column))) {
             summed << m_fields.fieldName(column);
-            columns << QStringLiteral("SUM(%1)").arg(m_fields.fieldName(column));
+            columns << SqlDialect::sumInCents(m_fields.fieldName(column));
         }
     }
     m_sums.clear();
@@ -570,12 +570,12 @@ void DataSet::adjustSums(const Row *before, const Row *after)
         return;
     for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
         const int column = m_fields.indexOf(it.key());
-        double total = it.value().toDouble();
+        qint64 total = it.value().toLongLong();
         bool any = !it.value().isNull();
         if (before && !before->at(column).isNull())
-            total -= before->at(column).toDouble();
+            total -= SqlDialect::cents(before->at(column));
         if (after && !after->at(column).isNull()) {
-            total += after->at(column).toDouble();
+            total += SqlDialect::cents(after->at(column));
             any = true;
         }
         *it = any ? QVariant(total) : QVariant();
@@ -657,15 +657,15 @@ QVariant DataSet::sum(const QString &field)
         return QVariant();
     if (!m_keyed) {
         // Held in memory, with the edits not yet written.
-        double total = 0;
+        qint64 total = 0;
         bool any = false;
         for (const Row &row : std::as_const(m_rows)) {
             if (!row[column].isNull()) {
-                total += row[column].toDouble();
+                total += SqlDialect::cents(row[column]);
                 any = true;
             }
         }
-        return any ? QVariant(total) : QVariant();
+        return any ? SqlDialect::fromCents(total) : QVariant();
     }
     const QString name = m_fields.fieldName(column).toLower();
     if (!m_sumsValid || !m_sums.contains(name)) {
@@ -674,7 +674,7 @@ QVariant DataSet::sum(const QString &field)
             fields << field;
         computeSums(fields);
     }
-    return m_sums.value(name);
+    return SqlDialect::fromCents(m_sums.value(name));
 }
 
 void DataSet::setSummaryFields(const QStringList &fields)

@@ -95,8 +95,9 @@ public:
     void setMasterSource(DataSet *master);
     DataSet *masterSource() const { return m_master; }
 
-    // SUM of a column over the whole result, computed by the database. The sums of the
-    // summary fields are computed together when first asked for after an opening or a write.
+    // SUM of a column over the whole result, computed by the database, exact to the cent. The
+    // sums of the summary fields are computed together when first asked for after an opening
+    // or a write.
     QVariant sum(const QString &field) override;
     void setSummaryFields(const QStringList &fields);
 
@@ -184,7 +185,7 @@ private:
     QSqlRecord m_fields;
     QHash<QString, QString> m_labels;
     QStringList m_summaryFields;
-    QHash<QString, QVariant> m_sums;
+    QHash<QString, QVariant> m_sums;   // in cents, by lower-case field name
     bool m_sumsValid = false;
     QPointer<DataSet> m_master;
     mutable QSqlError m_lastError;

@@ -19,6 +19,10 @@ public:
         return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key);
     }
     QStringList schemaLockStatements() const override;
+    QString indexExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(:name)");
+    }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QString widenTextColumn(const QString &table, const QString &column, int size) const override;

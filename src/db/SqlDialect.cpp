@@ -44,6 +44,22 @@ QStringList SqlDialect::followHighestKey(const QString &, const QString &) const
     return {};
 }
 
+QString SqlDialect::sumInCents(const QString &expr)
+{
+    return QStringLiteral("SUM(CAST(ROUND(%1 * 100) AS BIGINT))").arg(expr);
+}
+
+qint64 SqlDialect::cents(const QVariant &value)
+{
+    return qRound64(value.toDouble() * 100);
+}
+
+QVariant SqlDialect::fromCents(const QVariant &cents)
+{
+    // Numbers of PostgreSQL's NUMERIC come as text.
+    return cents.isNull() ? QVariant() : QVariant(double(cents.toLongLong()) / 100);
+}
+
 QString SqlDialect::escapeLike(const QString &text)
 {
     QString escaped;

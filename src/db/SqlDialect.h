@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 // What differs between the database products the program runs on. Everything else is
@@ -48,6 +49,8 @@ public:
     // Statements run at the start of the schema transaction so that only one program at a time
     // creates or upgrades the schema.
     virtual QStringList schemaLockStatements() const = 0;
+    // The statement telling whether the index named :name exists (one row if it does).
+    virtual QString indexExistsQuery() const = 0;
     // Statements making every UPDATE of table raise its integer column versionColumn by one.
     virtual QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                           const QString &versionColumn) const = 0;
@@ -109,4 +112,14 @@ public:
 
     // Escapes %, _ and \ so that text matches literally inside a LIKE pattern.
     static QString escapeLike(const QString &text);
+
+    // Sums of money are added in whole cents, the same on both engines: fractions added as
+    // binary floating numbers drift (608108.15 turns into 608108.1499999998).
+    // SUM of an expression's values rounded to cents, an exact integer.
+    static QString sumInCents(const QString &expr);
+    // A value rounded to cents.
+    static qint64 cents(const QVariant &value);
+    // The amount of a number of cents (null stays null): the floating number nearest to it,
+    // whose shortest text has at most two decimals.
+    static QVariant fromCents(const QVariant &cents);
 };

@@ -16,6 +16,10 @@ public:
     QString lockRowsClause() const override { return QString(); }
     QString exclusiveLockStatement(qint64) const override { return QString(); }
     QStringList schemaLockStatements() const override { return {}; }
+    QString indexExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(:name)");
+    }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QString widenTextColumn(const QString &, const QString &, int) const override { return QString(); }

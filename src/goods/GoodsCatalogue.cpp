@@ -1,6 +1,7 @@
 #include "GoodsCatalogue.h"
 
 #include "DatabaseErrors.h"
+#include "DbConnection.h"
 #include "MessageBoxes.h"
 #include "TFrm_Data.h"
 
@@ -31,27 +32,35 @@ QVariantMap bindsOf(const GoodsCatalogue::Record &record, QStringList *placehold
 
 } // namespace
 
+GoodsCatalogue::GoodsCatalogue(TFrm_Data &data) : GoodsCatalogue(data.connection()) {}
+
 bool GoodsCatalogue::codeTaken(const QString &code, const QVariant &exceptKey)
 {
-    QSqlQuery query(m_data.database());
-    QSqlError error;
-    if (!m_data.connection().exec(query, QStringLiteral("select GoodsID from T_Goods where GoodsCode = :code"),
-                                  {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &error)) {
-        MessageBoxes::error(DatabaseErrors::reason(error));
+    bool taken = false;
+    if (!findTaken(code, exceptKey, &taken)) {
+        MessageBoxes::error(DatabaseErrors::reason(m_error));
         return true;
     }
-    while (query.next()) {
-        if (exceptKey.isNull() || query.value(0).toLongLong() != exceptKey.toLongLong())
-            return true;
-    }
-    return false;
+    return taken;
+}
+
+bool GoodsCatalogue::findTaken(const QString &code, const QVariant &exceptKey, bool *taken)
+{
+    QSqlQuery query(m_connection.database());
+    if (!m_connection.exec(query, QStringLiteral("select GoodsID from T_Goods where GoodsCode = :code"),
+                           {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &m_error))
+        return false;
+    *taken = false;
+    while (query.next())
+        *taken = *taken || exceptKey.isNull() || query.value(0).toLongLong() != exceptKey.toLongLong();
+    return true;
 }
 
 QString GoodsCatalogue::categoryName(const QString &code)
 {
-    QSqlQuery query(m_data.database());
+    QSqlQuery query(m_connection.database());
     QSqlError error;
-    if (!m_data.connection().exec(query, QStringLiteral("select name from Goods_Category where code = :code order by CategoryID"),
+    if (!m_connection.exec(query, QStringLiteral("select name from Goods_Category where code = :code order by CategoryID"),
                                   {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &error)) {
         MessageBoxes::error(DatabaseErrors::reason(error));
         return QString();
@@ -59,24 +68,38 @@ QString GoodsCatalogue::categoryName(const QString &code)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+bool GoodsCatalogue::linesUsing(const QVariant &key, int *lines, int *orders)
+{
+    QSqlQuery query(m_connection.database());
+    if (!m_connection.exec(query,
+                           QStringLiteral("select count(*), count(distinct d.batch) from T_BillDetail d "
+                                          "join T_Goods g on g.GoodsCode = d.GoodsCode where g.GoodsID = :key"),
+                           {{QStringLiteral(":key"), key}}, DbConnection::Access::Read, &m_error)
+        || !query.next())
+        return false;
+    *lines = query.value(0).toInt();
+    *orders = query.value(1).toInt();
+    return true;
+}
+
 bool GoodsCatalogue::execute(const QString &sql, const QVariantMap &binds)
 {
-    return m_data.execute(sql, binds, &m_error);
+    return m_connection.exec(sql, binds, &m_error);
 }
 
 GoodsCatalogue::Outcome GoodsCatalogue::rollback(Outcome outcome)
 {
-    m_data.rollback();
+    m_connection.rollback();
     return outcome;
 }
 
 bool GoodsCatalogue::readStored(const QVariant &key, QString *code, QVariant *version, Outcome *failure)
 {
-    QSqlQuery stored(m_data.database());
+    QSqlQuery stored(m_connection.database());
     *failure = Outcome::Failed;
-    if (!m_data.connection().exec(stored,
+    if (!m_connection.exec(stored,
                                   QStringLiteral("select GoodsCode, RowVersion from T_Goods where GoodsID = :key")
-                                      + m_data.dialect().lockRowsClause(),
+                                      + m_connection.dialect().lockRowsClause(),
                                   {{QStringLiteral(":key"), key}}, DbConnection::Access::Read, &m_error))
         return false;
     *failure = Outcome::Gone;
@@ -87,18 +110,25 @@ bool GoodsCatalogue::readStored(const QVariant &key, QString *code, QVariant *ve
     return true;
 }
 
+GoodsCatalogue::Outcome GoodsCatalogue::refused()
+{
+    // The unique index on the code: another workstation wrote it first, and the database
+    // waited for that one's commit before refusing this row.
+    return rollback(m_connection.dialect().isUniqueViolation(m_error) ? Outcome::CodeTaken : Outcome::Failed);
+}
+
 GoodsCatalogue::Outcome GoodsCatalogue::commitUnlessTaken(const QString &code)
 {
-    // Counted after the write, in its transaction: of two workstations writing one code at
-    // once, the second sees the first one's row.
-    QSqlQuery count(m_data.database());
-    if (!m_data.connection().exec(count, QStringLiteral("select count(*) from T_Goods where GoodsCode = :code"),
-                                  {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &m_error)
+    // Counted after the write, in its transaction: a database kept from an older version may
+    // still lack the unique index (see the schema), and there the count is the guard.
+    QSqlQuery count(m_connection.database());
+    if (!m_connection.exec(count, QStringLiteral("select count(*) from T_Goods where GoodsCode = :code"),
+                           {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &m_error)
         || !count.next())
         return rollback(Outcome::Failed);
     if (count.value(0).toInt() > 1)
         return rollback(Outcome::CodeTaken);
-    return m_data.commit(&m_error) ? Outcome::Written : rollback(Outcome::Failed);
+    return m_connection.commit(&m_error) ? Outcome::Written : refused();
 }
 
 GoodsCatalogue::Outcome GoodsCatalogue::insert(const Record &record, QVariant *key)
@@ -108,14 +138,19 @@ GoodsCatalogue::Outcome GoodsCatalogue::insert(const Record &record, QVariant *k
     for (const auto &field : record)
         columns << field.first;
     const QVariantMap binds = bindsOf(record, &placeholders);
-    if (!m_data.beginTransaction(&m_error))
+    if (!m_connection.beginTransaction(&m_error))
         return Outcome::Failed;
-    QSqlQuery insert(m_data.database());
-    if (!m_data.connection().exec(insert,
-                                  QStringLiteral("insert into T_Goods (%1) values (%2)")
-                                      .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                                  binds, DbConnection::Access::Write, &m_error))
+    bool taken = false;
+    if (!findTaken(codeOf(record), QVariant(), &taken))
         return rollback(Outcome::Failed);
+    if (taken)
+        return rollback(Outcome::CodeTaken);
+    QSqlQuery insert(m_connection.database());
+    if (!m_connection.exec(insert,
+                           QStringLiteral("insert into T_Goods (%1) values (%2)")
+                               .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                           binds, DbConnection::Access::Write, &m_error))
+        return refused();
     *key = insert.lastInsertId();
     return commitUnlessTaken(codeOf(record));
 }
@@ -129,7 +164,7 @@ GoodsCatalogue::Outcome GoodsCatalogue::update(const QVariant &key, const QVaria
         assignments << record[i].first + QStringLiteral(" = ") + placeholders[i];
     binds.insert(QStringLiteral(":key"), key);
     const QString newCode = codeOf(record);
-    if (!m_data.beginTransaction(&m_error))
+    if (!m_connection.beginTransaction(&m_error))
         return Outcome::Failed;
     QString storedCode;
     QVariant storedVersion;
@@ -138,11 +173,18 @@ GoodsCatalogue::Outcome GoodsCatalogue::update(const QVariant &key, const QVaria
         return rollback(failure);
     if (storedVersion.toLongLong() != version.toLongLong())
         return rollback(Outcome::ChangedElsewhere);
+    if (newCode != storedCode) {
+        bool taken = false;
+        if (!findTaken(newCode, key, &taken))
+            return rollback(Outcome::Failed);
+        if (taken)
+            return rollback(Outcome::CodeTaken);
+    }
     if (!execute(QStringLiteral("update T_Goods set %1 where GoodsID = :key").arg(assignments.join(QStringLiteral(", "))), binds))
-        return rollback(Outcome::Failed);
+        return refused();
     // Exact comparison: a code differing only in letter case is another code.
     if (newCode == storedCode)
-        return m_data.commit(&m_error) ? Outcome::Written : rollback(Outcome::Failed);
+        return m_connection.commit(&m_error) ? Outcome::Written : rollback(Outcome::Failed);
     if (!execute(QStringLiteral("update T_BillDetail set GoodsCode = :new where GoodsCode = :old"),
                  {{QStringLiteral(":new"), newCode}, {QStringLiteral(":old"), storedCode}}))
         return rollback(Outcome::Failed);
@@ -152,7 +194,7 @@ GoodsCatalogue::Outcome GoodsCatalogue::update(const QVariant &key, const QVaria
 GoodsCatalogue::Outcome GoodsCatalogue::remove(const QVariant &key)
 {
     m_error = QSqlError();
-    if (!m_data.beginTransaction(&m_error))
+    if (!m_connection.beginTransaction(&m_error))
         return Outcome::Failed;
     QString code;
     QVariant version;
@@ -162,5 +204,5 @@ GoodsCatalogue::Outcome GoodsCatalogue::remove(const QVariant &key)
     if (!execute(QStringLiteral("delete from T_BillDetail where GoodsCode = :code"), {{QStringLiteral(":code"), code}})
         || !execute(QStringLiteral("delete from T_Goods where GoodsID = :key"), {{QStringLiteral(":key"), key}}))
         return rollback(Outcome::Failed);
-    return m_data.commit(&m_error) ? Outcome::Written : rollback(Outcome::Failed);
+    return m_connection.commit(&m_error) ? Outcome::Written : rollback(Outcome::Failed);
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+class DbConnection;
 class TFrm_Data;
 
 // The writes of the goods catalogue. A goods item and the goods lines that carry its code
@@ -25,16 +26,21 @@ public:
         Failed,             // the database refused; see lastError()
     };
 
-    explicit GoodsCatalogue(TFrm_Data &data) : m_data(data) {}
+    explicit GoodsCatalogue(DbConnection &connection) : m_connection(connection) {}
+    explicit GoodsCatalogue(TFrm_Data &data);
 
     // Whether a goods item other than the one keyed exceptKey has the code. A failed query is
     // shown and counts as taken, so that nothing is written on it.
     bool codeTaken(const QString &code, const QVariant &exceptKey = QVariant());
     // The name of a category code; empty when there is no such category.
     QString categoryName(const QString &code);
+    // The goods lines that carry the code of the goods row keyed key, and the installation
+    // orders they belong to: what a deletion would take along. False when they cannot be read.
+    bool linesUsing(const QVariant &key, int *lines, int *orders);
 
-    // The code is tested again inside the write's transaction, so a code that another
-    // workstation took a moment ago is refused rather than doubled.
+    // The code is tested again inside the write's transaction, and the database keeps codes
+    // unique, so a code that another workstation takes at the same moment is refused rather
+    // than doubled.
     Outcome insert(const Record &record, QVariant *key);
     // Writes over the goods row keyed key while it is still at version (its update count as
     // loaded). The goods lines move from the code the row has to the new one.
@@ -46,6 +52,11 @@ public:
 
 private:
     bool execute(const QString &sql, const QVariantMap &binds);
+    // Whether a goods item other than the one keyed exceptKey has the code; false when it
+    // cannot be read.
+    bool findTaken(const QString &code, const QVariant &exceptKey, bool *taken);
+    // A write the database refused: a duplicate code is CodeTaken.
+    Outcome refused();
     // Inside the transaction: the row's code and version, locked until the end; false, with
     // why (Gone or Failed), when they cannot be read.
     bool readStored(const QVariant &key, QString *code, QVariant *version, Outcome *failure);
@@ -53,6 +64,6 @@ private:
     Outcome commitUnlessTaken(const QString &code);
     Outcome rollback(Outcome outcome);
 
-    TFrm_Data &m_data;
+    DbConnection &m_connection;
     QSqlError m_error;
 };

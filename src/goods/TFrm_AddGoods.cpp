@@ -75,17 +75,23 @@ void TFrm_AddGoods::DelGoods(TFrm_Data &data)
     DataSet *goods = data.Qry_Goods;
     if (!goods->isOpen())
         return;
-    if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, QStringLiteral("您确定要删除这条商品记录吗？"),
-                             QMessageBox::Yes | QMessageBox::No)
+    GoodsCatalogue catalogue(data);
+    const int row = goods->currentRow();
+    // The goods lines go with the goods: the question says how many, and a slip of Enter keeps them.
+    int lines = 0, orders = 0;
+    if (row >= 0 && !catalogue.linesUsing(goods->key(row), &lines, &orders)) {
+        data.reportError(QStringLiteral("删除商品记录失败!"), catalogue.lastError(), ReminderCaption);
+        return;
+    }
+    if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, deleteQuestion(lines, orders),
+                             QMessageBox::Yes | QMessageBox::No, lines > 0 ? QMessageBox::No : QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     const QString failedText = QStringLiteral("删除商品记录失败!");
-    const int row = goods->currentRow();
     if (row < 0) {
         MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, failedText, QMessageBox::Yes | QMessageBox::No);
         return;
     }
-    GoodsCatalogue catalogue(data);
     // Deleted elsewhere already: nothing is left to delete.
     if (catalogue.remove(goods->key(row)) == GoodsCatalogue::Outcome::Failed) {
         MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation,
@@ -94,6 +100,14 @@ void TFrm_AddGoods::DelGoods(TFrm_Data &data)
     }
     if (goods->reopen())
         goods->setCurrentRow(qMin(row, goods->recordCount() - 1));
+}
+
+QString TFrm_AddGoods::deleteQuestion(int lines, int orders)
+{
+    const QString question = QStringLiteral("您确定要删除这条商品记录吗？");
+    if (lines == 0)
+        return question;
+    return question + QStringLiteral("\n这个商品用在 %1 张安装单的 %2 条商品明细中，这些明细将一并删除。").arg(orders).arg(lines);
 }
 
 void TFrm_AddGoods::showEvent(QShowEvent *event)
@@ -270,10 +284,15 @@ bool TFrm_AddGoods::saveEdited()
     case GoodsCatalogue::Outcome::Written:
         break;
     }
-    // After a failure too the list shows what is stored, and the dialog closes.
+    // After a failure too the list shows what is stored.
     DataSet *goods = m_data.Qry_Goods;
     if (goods->isOpen() && goods->refreshRecord(loadedKey()))
         goods->locateKey(loadedKey());
+    // Changed elsewhere: what was typed stays on view, so that it is not lost with the dialog.
+    if (outcome == GoodsCatalogue::Outcome::ChangedElsewhere) {
+        m_ui->Edit_GoodsCode->setFocus();
+        return false;
+    }
     accept();
     return outcome == GoodsCatalogue::Outcome::Written;
 }

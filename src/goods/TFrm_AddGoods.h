@@ -33,6 +33,8 @@ protected:
     bool saveChanges() override;
 
 private:
+    // The delete question, with what goes along when the goods is on installation orders.
+    static QString deleteQuestion(int lines, int orders);
     void FormShow();
     void ClearGoodsFields();
     void LoadCurrentGoods();

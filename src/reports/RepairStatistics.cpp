@@ -72,8 +72,8 @@ bool RepairStatistics::groups(Dimension dimension, const SearchCriteria &criteri
     const QString key = groupExpression(dimension);
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
-    const QString statement = QStringLiteral("select %1 as grp, count(*), sum(fee) from T_Schedule%2 group by %1")
-                                  .arg(key, criteria.whereClause());
+    const QString statement = QStringLiteral("select %1 as grp, count(*), %2 from T_Schedule%3 group by %1")
+                                  .arg(key, SqlDialect::sumInCents(QStringLiteral("fee")), criteria.whereClause());
     if (!m_connection.exec(query, statement, criteria.binds(), DbConnection::Access::Read, error))
         return false;
 
@@ -86,7 +86,7 @@ bool RepairStatistics::groups(Dimension dimension, const SearchCriteria &criteri
     while (query.next()) {
         Row row{query.value(0), {}};
         row.group.orders = query.value(1).toLongLong();
-        row.group.fees = query.value(2).toDouble();
+        row.group.fees = SqlDialect::fromCents(query.value(2)).toDouble();
         if (dimension == Dimension::Month) {
             const int month = row.key.toInt();
             row.group.label = row.key.isNull() ? blankLabel()

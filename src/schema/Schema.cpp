@@ -37,14 +37,33 @@ QString createTableStatement(const TableDefinition &table, const SqlDialect &dia
         .arg(QString::fromLatin1(table.name), columns.join(QStringLiteral(", ")));
 }
 
-QString createIndexStatement(const IndexDefinition &index)
+QString indexName(const IndexDefinition &index)
+{
+    return QString::fromLatin1(index.name);
+}
+
+// The plain index that stands in for a unique one while rows of an older database break it.
+QString plainStandInName(const IndexDefinition &index)
+{
+    return indexName(index) + QStringLiteral("_plain");
+}
+
+QString createIndexStatement(const IndexDefinition &index, bool unique, const QString &name)
 {
     QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-                      .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromLatin1(index.name),
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name,
                            QString::fromLatin1(index.table), QString::fromLatin1(index.columns));
     if (index.where)
         sql += QStringLiteral(" WHERE ") + QString::fromLatin1(index.where);
     return sql;
+}
+
+QString duplicatesQuery(const IndexDefinition &index)
+{
+    return QStringLiteral("SELECT 1 FROM %1%2 GROUP BY %3 HAVING COUNT(*) > 1")
+        .arg(QString::fromLatin1(index.table),
+             index.where ? QStringLiteral(" WHERE ") + QString::fromLatin1(index.where) : QString(),
+             QString::fromLatin1(index.columns));
 }
 
 bool hasRowVersion(const TableDefinition &table)
@@ -110,10 +129,46 @@ public:
         }
     }
 
+    // Whether a query gives a row; false after a failure, which is kept.
+    bool anyRow(const QString &sql, const QVariantMap &binds = {})
+    {
+        if (!m_error.isEmpty())
+            return false;
+        QSqlQuery query(m_connection.database());
+        QSqlError error;
+        if (!m_connection.exec(query, sql, binds, DbConnection::Access::Read, &error)) {
+            m_error = error.text().trimmed().isEmpty() ? sql : error.text();
+            return false;
+        }
+        return query.next();
+    }
+
+    bool indexExists(const QString &name)
+    {
+        return anyRow(m_dialect.indexExistsQuery(), {{QStringLiteral(":name"), name}});
+    }
+
+    // A unique index that an older database's rows break (two goods of one code, say) would
+    // stop the program from starting: a plain index stands in until the rows are put right,
+    // and the next start that finds them right makes the unique one.
+    void createUniqueIndex(const IndexDefinition &index)
+    {
+        if (anyRow(duplicatesQuery(index))) {
+            run(createIndexStatement(index, false, plainStandInName(index)));
+            return;
+        }
+        run(createIndexStatement(index, true, indexName(index)));
+        run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(plainStandInName(index)));
+    }
+
     void createIndexesAndTriggers()
     {
-        for (const auto &index : indexDefinitions())
-            run(createIndexStatement(index));
+        for (const auto &index : indexDefinitions()) {
+            if (index.unique && !indexExists(indexName(index)))
+                createUniqueIndex(index);
+            else
+                run(createIndexStatement(index, index.unique, indexName(index)));
+        }
         for (const auto &table : tableDefinitions()) {
             if (!hasRowVersion(table))
                 continue;
@@ -141,6 +196,17 @@ public:
             if (upgrade.version > fromVersion)
                 run(QString::fromUtf8(upgrade.sql));
         }
+    }
+
+    // The unique indexes that a plain one stands in for while the rows no longer break them.
+    QList<const IndexDefinition *> settledStandIns()
+    {
+        QList<const IndexDefinition *> found;
+        for (const auto &index : indexDefinitions()) {
+            if (index.unique && indexExists(plainStandInName(index)) && !anyRow(duplicatesQuery(index)))
+                found << &index;
+        }
+        return found;
     }
 
     void recordVersion()
@@ -203,6 +269,24 @@ bool Schema::holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect)
     return !userTables(db, dialect).isEmpty() && storedVersion(db, dialect) == 0;
 }
 
+void Schema::settleUniqueIndexes(DbConnection &connection)
+{
+    SchemaWriter finder(connection);
+    if (finder.settledStandIns().isEmpty())
+        return;
+    // Best effort: on an account that may not create indexes the plain index stays, and the
+    // program works on as before.
+    if (!connection.beginTransaction())
+        return;
+    SchemaWriter writer(connection);
+    for (const QString &sql : connection.dialect().schemaLockStatements())
+        writer.run(sql);
+    for (const IndexDefinition *index : writer.settledStandIns())
+        writer.createUniqueIndex(*index);
+    if (!writer.error().isEmpty() || !connection.commit())
+        connection.rollback();
+}
+
 bool Schema::ensure(DbConnection &connection, bool mayCreate, QString *reason)
 {
     QSqlDatabase db = connection.database();
@@ -213,8 +297,10 @@ bool Schema::ensure(DbConnection &connection, bool mayCreate, QString *reason)
         return false;
     };
     int version = storedVersion(db, dialect);
-    if (version == CurrentVersion)
+    if (version == CurrentVersion) {
+        settleUniqueIndexes(connection);
         return true;
+    }
     if (version > CurrentVersion)
         return refuse(newerText(version));
 

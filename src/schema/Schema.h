@@ -26,4 +26,8 @@ public:
     static int storedVersion(QSqlDatabase &db, const SqlDialect &dialect);
     // The database has tables, and is not the program's.
     static bool holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect);
+
+private:
+    // Makes the unique indexes that plain ones stand in for, once the rows allow it.
+    static void settleUniqueIndexes(DbConnection &connection);
 };

@@ -145,6 +145,8 @@ const std::vector<IndexDefinition> &indexDefinitions()
         {"ix_admin_username", "admin", "lower(UserName)", true},
         {"ix_fieldshow_tablename", "T_FieldShow", "TableName"},
         {"ix_ordernumbers_prefix", "T_OrderNumbers", "Prefix", true},
+        // Two workstations adding one goods code at the same moment store it once.
+        {"ix_goods_goodscode", "T_Goods", "GoodsCode", true},
     };
     return indexes;
 }

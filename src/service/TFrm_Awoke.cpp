@@ -97,15 +97,17 @@ bool TFrm_Awoke::dayCount(int *days) const
 
 void TFrm_Awoke::listDueOrders(int days)
 {
-    // Due in exactly that many days: the reminder date falls on that day, at any time of it.
-    const QDate day = QDate::currentDate().addDays(days);
+    // Due within that many days: a reminder whose day has passed stays listed, first, until
+    // its order is finished.
+    const QDate lastDay = QDate::currentDate().addDays(days);
     m_data.RunQuery(m_dueOrders,
                     QStringLiteral("select * from T_Schedule where F_User = :user and Awoke = :yes "
-                                   "and AwokeDate >= :from and AwokeDate < :to order by ScheduleID"),
+                                   "and AwokeDate < :after and (zt is null or zt <> :finished) "
+                                   "order by AwokeDate, ScheduleID"),
                     {{QStringLiteral(":user"), m_session.OperatorName()},
                      {QStringLiteral(":yes"), true},
-                     {QStringLiteral(":from"), day},
-                     {QStringLiteral(":to"), day.addDays(1)}});
+                     {QStringLiteral(":after"), lastDay.addDays(1)},
+                     {QStringLiteral(":finished"), QStringLiteral("完成")}});
     GridColumns::BuildGridColumns(m_data, m_ui->DBGridEh1, m_dueOrders, QStringLiteral("Schedule"));
 }
 

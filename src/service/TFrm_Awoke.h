@@ -10,9 +10,9 @@ class IniFile;
 class Session;
 class TFrm_Data;
 
-// "联系活动提醒": the operator's orders flagged for a reminder whose reminder date lies a
-// chosen number of days from today. Opened once after each login when Config.ini asks for
-// it; its check box says whether it should.
+// "联系活动提醒": the operator's unfinished orders flagged for a reminder whose reminder date
+// lies at most a chosen number of days from today, overdue ones included. Opened once after
+// each login when Config.ini asks for it; its check box says whether it should.
 class TFrm_Awoke : public QDialog
 {
     Q_OBJECT
@@ -36,7 +36,7 @@ private:
     void Btn_RefreshClick();
     void CheckBox1Click();
     void FormClose();
-    // Lists the orders due in that many days.
+    // Lists the orders due within that many days, the longest overdue first.
     void listDueOrders(int days);
     bool dayCount(int *days) const;
 

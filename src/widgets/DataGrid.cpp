@@ -5,7 +5,6 @@
 #include "GridPrinter.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,16 +13,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-// A sum adds up binary fractions: 0.1 + 0.2 is not 0.3. Cents past the tenth decimal are
-// such noise.
-QString footerNumber(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    const double number = value.toDouble();
-    return CellText::text(std::round(number * 1e10) / 1e10, CellText::Kind::Number);
-}
 
 // The row indicator: a triangle beside the current row.
 class RowIndicator : public QHeaderView
@@ -139,9 +128,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().button());
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(m_grid->footerFont());
         const int offset = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, 0, width(), 0);
@@ -152,7 +139,7 @@ protected:
             painter.setPen(palette().color(QPalette::Mid));
             painter.drawLine(cell.topRight(), cell.bottomRight());
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, m_grid->footerText(column));
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, m_grid->shownFooterText(column));
         }
     }
 
@@ -383,6 +370,20 @@ QString DataGrid::footerText(int column) const
     return QString();
 }
 
+QFont DataGrid::footerFont() const
+{
+    QFont font = m_footer->font();
+    font.setBold(true);
+    return font;
+}
+
+QString DataGrid::shownFooterText(int column) const
+{
+    // Right-aligned text wider than its cell would be cut on the left, leaving the tail of a
+    // number that reads as another number; elided as the cells are, it shows that it is cut.
+    return QFontMetrics(footerFont()).elidedText(footerText(column), textElideMode(), columnWidth(column) - 6);
+}
+
 QVariant DataGrid::footerValue(int column) const
 {
     if (m_footerCountColumns.contains(column))
@@ -399,7 +400,7 @@ void DataGrid::refreshFooter()
     GridModel *model = gridModel();
     for (const auto &column : std::as_const(m_columns)) {
         if (column.footerSum && model && !m_footerSums.contains(column.field.toLower()))
-            m_footerSums.insert(column.field.toLower(), footerNumber(model->sum(column.field)));
+            m_footerSums.insert(column.field.toLower(), CellText::text(model->sum(column.field), CellText::Kind::Number));
     }
     m_footer->update();
 }

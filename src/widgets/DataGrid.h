@@ -65,6 +65,9 @@ public:
     void setFooterCount(int column);
     void clearFooterTexts();
     QString footerText(int column) const;
+    // The footer text as the column's width shows it.
+    QString shownFooterText(int column) const;
+    QFont footerFont() const;
     // The number behind a sum or count footer (for exports); null for a text footer or none.
     QVariant footerValue(int column) const;
 

@@ -140,19 +140,30 @@ int GridPrinter::print(QPrinter *printer) const
         painter.setFont(font);
     };
 
-    startPage();
-    const int rows = m_grid->model()->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        QStringList texts;
-        for (int column : columns)
-            texts << cellText(row, column);
+    const auto drawOnPage = [&](const QStringList &texts, bool bold) {
         if (y + lineHeight > page.height() - lineHeight) {
             drawFooter();
             printer->newPage();
             ++pages;
             startPage();
         }
-        drawRow(texts, false);
+        drawRow(texts, bold);
+    };
+
+    startPage();
+    const int rows = m_grid->model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QStringList texts;
+        for (int column : columns)
+            texts << cellText(row, column);
+        drawOnPage(texts, false);
+    }
+    // The sums and counts under the rows, as the grid shows them.
+    if (m_grid->isFooterVisible()) {
+        QStringList texts;
+        for (int column : columns)
+            texts << m_grid->footerText(column);
+        drawOnPage(texts, true);
     }
     drawFooter();
     painter.end();
