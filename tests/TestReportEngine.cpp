@@ -57,6 +57,12 @@ ReportBand band(ReportBand::Type type, double height, std::vector<ReportItem> it
     return band;
 }
 
+// A template whose content runs levels deep: the elements around inner, each inside the one before.
+QByteArray nestedTemplate(const QByteArray &outer, const QByteArray &closing, int levels)
+{
+    return outer + QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels) + closing;
+}
+
 // Prepares a template over the data sets; fails the test on an error.
 PreparedReport prepared(const ReportTemplate &report, const QList<ReportDataSource *> &data)
 {
@@ -145,6 +151,20 @@ private slots:
                                               << QStringLiteral("属性 height 不是数字");
         QTest::newRow("unknown band") << QByteArray("<report>\n<band type=\"Sideways\"/>\n</report>") << QStringLiteral("Sideways");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("第 1 行");
+        // Hostile files: nesting that would exhaust the stack, entities that would fill the memory.
+        const int deep = 50000;
+        QTest::newRow("deep below the report") << nestedTemplate("<report>\n", "</report>", deep) << QStringLiteral("元素嵌套超过");
+        QTest::newRow("deep in a band") << nestedTemplate("<report>\n<band type=\"MasterData\" height=\"5\">", "</band></report>", deep)
+                                        << QStringLiteral("元素嵌套超过");
+        QTest::newRow("deep in a text") << nestedTemplate("<report>\n<band type=\"MasterData\" height=\"5\"><text>", "</text></band></report>", deep)
+                                        << QStringLiteral("元素嵌套超过");
+        QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE report [\n<!ENTITY l0 \"哈哈哈哈哈哈哈哈哈哈\">\n";
+        for (int level = 1; level <= 9; ++level)
+            laughs += QStringLiteral("<!ENTITY l%1 \"%2\">\n").arg(level).arg(QStringLiteral("&l%1;").arg(level - 1).repeated(10)).toUtf8();
+        laughs += "]>\n<report><band type=\"MasterData\" height=\"5\"><text>&l9;</text></band></report>";
+        QTest::newRow("entities") << laughs << QStringLiteral("DTD");
+        QTest::newRow("document type only") << QByteArray("<!DOCTYPE report SYSTEM \"file:///etc/passwd\">\n<report/>")
+                                            << QStringLiteral("DTD");
     }
     void damagedFilesAreReported()
     {

@@ -363,14 +363,23 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        // Made here, never kept as a file: 50,000 nested elements (350 KB), once enough to
+        // exhaust the stack at every start.
+        const int deep = 50000;
+        const QString nested = QStringLiteral("<x>").repeated(deep) + QStringLiteral("</x>").repeated(deep) + QStringLiteral("</report>");
+        const QString declaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)");
         const QList<QStringList> cases{
             {"[S.&quot;Company&quot;]", "[S.&quot;Compny&quot;]",
-             R"(报表 frx_bill1.xml 中的表达式 [S."Compny"] 有误: 数据集 "S" 没有字段 "Compny")"},
-            {"[W.&quot;danhao&quot;]", "[X.&quot;danhao&quot;]", R"(报表 frx_bill1.xml 中的表达式 [X."danhao"] 有误: 没有数据集 "X")"},
-            {"</report>", "", "报表模板 frx_bill1.xml 无法读取: 第 "},
+             R"(报表 frx_bill1.xml 中的表达式 [S."Compny"] 有误: 数据集 "S" 没有字段 "Compny")", ""},
+            {"[W.&quot;danhao&quot;]", "[X.&quot;danhao&quot;]", R"(报表 frx_bill1.xml 中的表达式 [X."danhao"] 有误: 没有数据集 "X")", ""},
+            {"</report>", "", "报表模板 frx_bill1.xml 无法读取: 第 ", ""},
+            {"</report>", nested, "报表模板 frx_bill1.xml 无法读取: 第 ", "元素嵌套超过 64 层"},
+            {declaration, declaration + R"(<!DOCTYPE report [<!ENTITY dealer "长沙格力">]>)",
+             "报表模板 frx_bill1.xml 无法读取: 第 ", "模板中不允许文档类型定义 (DTD)"},
         };
-        TestHome::addEngineRows({"unknown field", "unknown data set", "damaged file"},
-                                [&](QTestData &row, int i) { row << cases[i][0] << cases[i][1] << cases[i][2]; });
+        TestHome::addEngineRows({"unknown field", "unknown data set", "damaged file", "nested too deep", "document type"},
+                                [&](QTestData &row, int i) { row << cases[i][0] << cases[i][1] << cases[i][2] << cases[i][3]; });
     }
     void faultyTemplateGivesOneMessageAndNoPages()
     {
@@ -378,6 +387,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         ReportFixture f(engine, [&](const QDir &reports) {
             QFile file(reports.filePath(QStringLiteral("frx_bill1.xml")));
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -387,14 +397,16 @@ private slots:
             file.write(xml.toUtf8());
         });
         f.addCustomer("K1", QStringLiteral("格力空调专卖"));
-        // Loading at start-up says nothing.
+        // Loading at start-up says nothing, and the program starts.
         MessageRecorder messages;
         f.open();
+        QVERIFY(f.main.isVisible());
         QVERIFY(messages.texts().isEmpty());
         const bool shown = withPreview([&] { f.command("PrintBill")->trigger(); }, [](ReportPreview *) {});
         QVERIFY(!shown);
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY2(messages.lastText().startsWith(message), qPrintable(messages.lastText()));
+        QVERIFY2(messages.lastText().endsWith(reason), qPrintable(messages.lastText()));
         // The other forms print as ever.
         QVERIFY(withPreview([&] { f.command("printwx")->trigger(); }, [](ReportPreview *preview) {
             QCOMPARE(preview->prepared().pageCount(), 1);

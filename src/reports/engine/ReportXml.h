@@ -23,7 +23,8 @@ namespace ReportXml {
 // The format version this program writes.
 constexpr int FormatVersion = 1;
 
-// Reads a template; false with a message (line and column) when the XML is damaged.
+// Reads a template; false with a message (line and column) when the XML is damaged, nests
+// deeper than a template ever does, or holds a document type definition.
 bool read(QIODevice &device, ReportTemplate *report, QString *error);
 bool read(const QByteArray &xml, ReportTemplate *report, QString *error);
 QByteArray write(const ReportTemplate &report);
