@@ -4,7 +4,9 @@
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
 #include "ReportXml.h"
+#include "OtherWorkstation.h"
 #include "ServiceFixture.h"
+#include "TFrm_Softinfo.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -229,6 +231,47 @@ private slots:
         QCOMPARE(paper.pageCount(), 2);
         for (int page = 0; page < 2; ++page)
             QCOMPARE(paper.pageText(page), pdf.pageText(page));
+    }
+
+    void dispatchFormsPrintTheCompanyInformation_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("command");
+        TestHome::addEngineRows({"installation", "repair"}, [](QTestData &row, int i) {
+            row << (i == 0 ? QStringLiteral("PrintBill") : QStringLiteral("printwx"));
+        });
+    }
+    void dispatchFormsPrintTheCompanyInformation()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, command);
+        ReportFixture f(engine);
+        f.addCustomer("K1", QStringLiteral("格力空调专卖"));
+        f.open();
+        const auto printed = [&] {
+            QStringList texts;
+            [&] { QVERIFY(withPreview([&] { f.command(qPrintable(command))->trigger(); },
+                                      [&](ReportPreview *preview) { texts = allTexts(preview->prepared()); })); }();
+            return texts;
+        };
+        // The dealer types its own name and telephone into 公司信息.
+        MessageRecorder messages;
+        QVERIFY(withModal<TFrm_Softinfo>([&] { f.command("M_Company")->trigger(); }, [&](TFrm_Softinfo *dialog) {
+            typeInto(control<QLineEdit>(dialog, "Edit_name"), QStringLiteral("湘潭美的售后服务部"));
+            typeInto(control<QLineEdit>(dialog, "Edit_tel"), QStringLiteral("0732-58123456"));
+            control<QPushButton>(dialog, "btn_ok")->click();
+        }));
+        QCOMPARE(messages.texts(), QStringList{"修改成功!"});
+        QStringList texts = printed();
+        for (const char *text : {"湘潭美的售后服务部", "服务咨询电话:0732-58123456", "投诉电话:0732-58123456"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), qPrintable(texts.join('|')));
+        QVERIFY2(texts.filter(QStringLiteral("0731-")).isEmpty(), qPrintable(texts.join('|')));
+
+        // Changed at another workstation meanwhile: the next print shows the new number.
+        OtherWorkstation other(f.home);
+        QVERIFY(other.run(QStringLiteral("update info set tel = :tel"), {{":tel", QStringLiteral("0732-58999999")}}));
+        texts = printed();
+        QVERIFY2(texts.contains(QStringLiteral("服务咨询电话:0732-58999999")), qPrintable(texts.join('|')));
     }
 
     void orderFieldsFollowTheCustomerPrinted_data() { TestHome::addEngineRows(); }
