@@ -274,6 +274,39 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("服务咨询电话:0732-58999999")), qPrintable(texts.join('|')));
     }
 
+    void longNamesAndAddressesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("nameLabel");
+        QTest::addColumn<QString>("addressLabel");
+        const QList<QStringList> cases{{"PrintBill", "用户名称", "用户地址"}, {"printwx", "用户名称", "用户地址"},
+                                       {"P_Label", "", ""}, {"P_CustBasic", "", ""}};
+        TestHome::addEngineRows({"installation", "repair", "labels", "basic list"}, [&](QTestData &row, int i) {
+            row << cases[i][0] << cases[i][1] << cases[i][2];
+        });
+    }
+    void longNamesAndAddressesPrintWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, command);
+        QFETCH(QString, nameLabel);
+        QFETCH(QString, addressLabel);
+        ReportFixture f(engine);
+        const QString name = QStringLiteral("湖南省长沙市天心区格力中央空调专卖店暨售后服务中心第二分部");
+        const QString address = QStringLiteral("湖南省长沙市天心区五一大道一百二十八号华远国际中心二十三楼二三零五室");
+        f.addCustomer("K1", name, {{"Address", address}, {"Tel", QStringLiteral("0731-8888")}});
+        f.addCustomer("K2", QStringLiteral("张三"), {{"Address", QStringLiteral("长沙市五一路1号")}});
+        f.open();
+        QVERIFY(withPreview([&] { f.command(qPrintable(command))->trigger(); }, [&](ReportPreview *preview) {
+            // The lines of one box follow each other: together they hold the whole text.
+            const QString shown = allTexts(preview->prepared()).join(QString());
+            QVERIFY2(shown.contains(nameLabel + name), qPrintable(shown));
+            QVERIFY2(shown.contains(addressLabel + address), qPrintable(shown));
+            QVERIFY(shown.contains(QStringLiteral("张三")));
+        }));
+    }
+
     void orderFieldsFollowTheCustomerPrinted_data() { TestHome::addEngineRows(); }
     void orderFieldsFollowTheCustomerPrinted()
     {

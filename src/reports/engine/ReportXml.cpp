@@ -246,6 +246,10 @@ private:
         item.vAlign = valign == QLatin1String("center") ? ReportItem::VAlign::Center
                     : valign == QLatin1String("bottom") ? ReportItem::VAlign::Bottom
                                                         : ReportItem::VAlign::Top;
+        const QString fit = attributes.text(QStringLiteral("fit"));
+        item.fit = fit == QLatin1String("grow")   ? ReportItem::Fit::Grow
+                 : fit == QLatin1String("shrink") ? ReportItem::Fit::Shrink
+                                                  : ReportItem::Fit::Clip;
         const QString frame = attributes.text(QStringLiteral("frame"));
         for (const QString &side : frame.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (side == QLatin1String("all"))
@@ -369,6 +373,9 @@ private:
                                      item.vAlign == ReportItem::VAlign::Center ? QStringLiteral("center") : QStringLiteral("bottom"));
             if (!item.wordWrap)
                 m_xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("false"));
+            if (item.fit != ReportItem::Fit::Clip)
+                m_xml.writeAttribute(QStringLiteral("fit"),
+                                     item.fit == ReportItem::Fit::Grow ? QStringLiteral("grow") : QStringLiteral("shrink"));
         }
         if (item.frame != 0 && (item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Picture)) {
             QStringList sides;
