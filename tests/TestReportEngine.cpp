@@ -57,6 +57,12 @@ ReportBand band(ReportBand::Type type, double height, std::vector<ReportItem> it
     return band;
 }
 
+// A template whose content runs levels deep: the elements around inner, each inside the one before.
+QByteArray nestedTemplate(const QByteArray &outer, const QByteArray &closing, int levels)
+{
+    return outer + QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels) + closing;
+}
+
 // Prepares a template over the data sets; fails the test on an error.
 PreparedReport prepared(const ReportTemplate &report, const QList<ReportDataSource *> &data)
 {
@@ -145,6 +151,20 @@ private slots:
                                               << QStringLiteral("属性 height 不是数字");
         QTest::newRow("unknown band") << QByteArray("<report>\n<band type=\"Sideways\"/>\n</report>") << QStringLiteral("Sideways");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("第 1 行");
+        // Hostile files: nesting that would exhaust the stack, entities that would fill the memory.
+        const int deep = 50000;
+        QTest::newRow("deep below the report") << nestedTemplate("<report>\n", "</report>", deep) << QStringLiteral("元素嵌套超过");
+        QTest::newRow("deep in a band") << nestedTemplate("<report>\n<band type=\"MasterData\" height=\"5\">", "</band></report>", deep)
+                                        << QStringLiteral("元素嵌套超过");
+        QTest::newRow("deep in a text") << nestedTemplate("<report>\n<band type=\"MasterData\" height=\"5\"><text>", "</text></band></report>", deep)
+                                        << QStringLiteral("元素嵌套超过");
+        QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE report [\n<!ENTITY l0 \"哈哈哈哈哈哈哈哈哈哈\">\n";
+        for (int level = 1; level <= 9; ++level)
+            laughs += QStringLiteral("<!ENTITY l%1 \"%2\">\n").arg(level).arg(QStringLiteral("&l%1;").arg(level - 1).repeated(10)).toUtf8();
+        laughs += "]>\n<report><band type=\"MasterData\" height=\"5\"><text>&l9;</text></band></report>";
+        QTest::newRow("entities") << laughs << QStringLiteral("DTD");
+        QTest::newRow("document type only") << QByteArray("<!DOCTYPE report SYSTEM \"file:///etc/passwd\">\n<report/>")
+                                            << QStringLiteral("DTD");
     }
     void damagedFilesAreReported()
     {
@@ -364,6 +384,83 @@ private slots:
             const QRectF drawn(command.x, top, command.w, command.h);
             QVERIFY2(inner.contains(drawn), qPrintable(QStringLiteral("%1 outside the box").arg(command.text)));
         }
+    }
+
+    void longTextIsShownWhole_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<QString>("text");
+        const QString name = QStringLiteral("用户名称湖南省长沙市天心区格力中央空调专卖店暨售后服务中心第二分部");
+        const QString address = QStringLiteral("用户地址长沙市天心区五一大道一百二十八号华远国际中心二十三楼二三零五室 Changsha Wuyi Road");
+        const int shrink = int(ReportItem::Fit::Shrink);
+        const int grow = int(ReportItem::Fit::Grow);
+        QTest::newRow("shrink a one line box") << shrink << true << QRectF(10, 10, 45.1, 5) << name;
+        QTest::newRow("shrink a two line box") << shrink << true << QRectF(10, 10, 87, 9) << address + name;
+        QTest::newRow("shrink without wrapping") << shrink << false << QRectF(10, 10, 94.9, 5) << address;
+        QTest::newRow("shrink lines of its own") << shrink << true << QRectF(10, 10, 40, 10) << QStringLiteral("第一行\n第二行\n第三行\n第四行");
+        QTest::newRow("shrink, fits as it is") << shrink << true << QRectF(10, 10, 45.1, 5) << QStringLiteral("张三");
+        QTest::newRow("grow a one line box") << grow << true << QRectF(10, 10, 56, 5) << name;
+        QTest::newRow("grow a two line box") << grow << true << QRectF(10, 10, 40, 9) << address;
+        QTest::newRow("grow, fits as it is") << grow << true << QRectF(10, 10, 56, 5) << QStringLiteral("张三");
+    }
+    void longTextIsShownWhole()
+    {
+        QFETCH(int, fit);
+        QFETCH(bool, wrap);
+        QFETCH(QRectF, box);
+        QFETCH(QString, text);
+        // The box with a framed neighbour on its row and a framed box on the row below.
+        ReportItem item = textItem(text, box);
+        item.fontFamily = QStringLiteral("宋体");
+        item.wordWrap = wrap;
+        item.fit = ReportItem::Fit(fit);
+        item.frame = FrameAll;
+        ReportItem beside = textItem(QStringLiteral("旁边"), QRectF(box.right(), box.top(), 30, box.height()));
+        beside.frame = FrameAll;
+        ReportItem below = textItem(QStringLiteral("下一行"), QRectF(box.left(), box.bottom(), 30, 5));
+        below.frame = FrameAll;
+        ReportTemplate report;
+        const double bandHeight = box.bottom() + 5;
+        report.bands.push_back(band(ReportBand::Type::MasterData, bandHeight, {item, beside, below}, QStringLiteral("S")));
+        ListSource s(QStringLiteral("S"), {QStringLiteral("CustCode")}, {{1}, {2}});
+        const PreparedReport pages = prepared(report, {&s});
+        QCOMPARE(pages.pageCount(), 1);
+
+        // Every character is laid out, in order; nothing is cut.
+        std::vector<const DrawCommand *> texts, frames;
+        for (const DrawCommand &command : pages.page(0).commands)
+            (command.type == DrawCommand::Type::Text ? texts : frames).push_back(&command);
+        QStringList shown;
+        for (const DrawCommand *command : texts) {
+            if (command->text != QStringLiteral("旁边") && command->text != QStringLiteral("下一行"))
+                shown << command->text;
+        }
+        QCOMPARE(shown.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')).repeated(2));
+
+        const double k = PreparedReport::PixelsPerMm;
+        const QRectF frame(frames[0]->x, frames[0]->y, frames[0]->w, frames[0]->h);
+        const QRectF inner = frame.adjusted(ReportEngine::GapX - 0.01, ReportEngine::GapY - 0.5, 0.01 - ReportEngine::GapX, 0.5 - ReportEngine::GapY);
+        for (const DrawCommand *command : texts) {
+            if (shown.contains(command->text) && command->y < frame.bottom()) {
+                const QRectF drawn(command->x, command->y - pages.fontAscent(command->style), command->w, command->h);
+                QVERIFY2(inner.contains(drawn), qPrintable(QStringLiteral("%1 outside the box").arg(command->text)));
+            }
+        }
+        const double grown = frame.height() - box.height() * k;
+        if (item.fit == ReportItem::Fit::Shrink) {
+            // Shrunk into the box as designed: the band keeps its height.
+            QVERIFY(qAbs(grown) < 0.01);
+            QVERIFY(qAbs(frames[3]->y - (10 + bandHeight + box.top()) * k) < 0.01);
+        } else {
+            // Grown: the neighbour stretches with it, the row below and the next form move down.
+            QCOMPARE(frames[1]->h, frames[0]->h);
+            QVERIFY(qAbs(frames[2]->y - float(frame.bottom())) < 0.01);
+            QVERIFY(qAbs(frames[3]->y - ((10 + bandHeight + box.top()) * k + grown)) < 0.01);
+        }
+        const bool fitsAsItIs = text.size() <= 2;
+        QCOMPARE(grown > 0.01 || pages.font(texts[0]->style).pixelSize() < item.fontSize, !fitsAsItIs);
     }
 
     void pdfPagesHoldTextAtSizeAndPlace()

@@ -4,7 +4,9 @@
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
 #include "ReportXml.h"
+#include "OtherWorkstation.h"
 #include "ServiceFixture.h"
+#include "TFrm_Softinfo.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -231,6 +233,80 @@ private slots:
             QCOMPARE(paper.pageText(page), pdf.pageText(page));
     }
 
+    void dispatchFormsPrintTheCompanyInformation_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("command");
+        TestHome::addEngineRows({"installation", "repair"}, [](QTestData &row, int i) {
+            row << (i == 0 ? QStringLiteral("PrintBill") : QStringLiteral("printwx"));
+        });
+    }
+    void dispatchFormsPrintTheCompanyInformation()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, command);
+        ReportFixture f(engine);
+        f.addCustomer("K1", QStringLiteral("格力空调专卖"));
+        f.open();
+        const auto printed = [&] {
+            QStringList texts;
+            [&] { QVERIFY(withPreview([&] { f.command(qPrintable(command))->trigger(); },
+                                      [&](ReportPreview *preview) { texts = allTexts(preview->prepared()); })); }();
+            return texts;
+        };
+        // The dealer types its own name and telephone into 公司信息.
+        MessageRecorder messages;
+        QVERIFY(withModal<TFrm_Softinfo>([&] { f.command("M_Company")->trigger(); }, [&](TFrm_Softinfo *dialog) {
+            typeInto(control<QLineEdit>(dialog, "Edit_name"), QStringLiteral("湘潭美的售后服务部"));
+            typeInto(control<QLineEdit>(dialog, "Edit_tel"), QStringLiteral("0732-58123456"));
+            control<QPushButton>(dialog, "btn_ok")->click();
+        }));
+        QCOMPARE(messages.texts(), QStringList{"修改成功!"});
+        QStringList texts = printed();
+        for (const char *text : {"湘潭美的售后服务部", "服务咨询电话:0732-58123456", "投诉电话:0732-58123456"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), qPrintable(texts.join('|')));
+        QVERIFY2(texts.filter(QStringLiteral("0731-")).isEmpty(), qPrintable(texts.join('|')));
+
+        // Changed at another workstation meanwhile: the next print shows the new number.
+        OtherWorkstation other(f.home);
+        QVERIFY(other.run(QStringLiteral("update info set tel = :tel"), {{":tel", QStringLiteral("0732-58999999")}}));
+        texts = printed();
+        QVERIFY2(texts.contains(QStringLiteral("服务咨询电话:0732-58999999")), qPrintable(texts.join('|')));
+    }
+
+    void longNamesAndAddressesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("nameLabel");
+        QTest::addColumn<QString>("addressLabel");
+        const QList<QStringList> cases{{"PrintBill", "用户名称", "用户地址"}, {"printwx", "用户名称", "用户地址"},
+                                       {"P_Label", "", ""}, {"P_CustBasic", "", ""}};
+        TestHome::addEngineRows({"installation", "repair", "labels", "basic list"}, [&](QTestData &row, int i) {
+            row << cases[i][0] << cases[i][1] << cases[i][2];
+        });
+    }
+    void longNamesAndAddressesPrintWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, command);
+        QFETCH(QString, nameLabel);
+        QFETCH(QString, addressLabel);
+        ReportFixture f(engine);
+        const QString name = QStringLiteral("湖南省长沙市天心区格力中央空调专卖店暨售后服务中心第二分部");
+        const QString address = QStringLiteral("湖南省长沙市天心区五一大道一百二十八号华远国际中心二十三楼二三零五室");
+        f.addCustomer("K1", name, {{"Address", address}, {"Tel", QStringLiteral("0731-8888")}});
+        f.addCustomer("K2", QStringLiteral("张三"), {{"Address", QStringLiteral("长沙市五一路1号")}});
+        f.open();
+        QVERIFY(withPreview([&] { f.command(qPrintable(command))->trigger(); }, [&](ReportPreview *preview) {
+            // The lines of one box follow each other: together they hold the whole text.
+            const QString shown = allTexts(preview->prepared()).join(QString());
+            QVERIFY2(shown.contains(nameLabel + name), qPrintable(shown));
+            QVERIFY2(shown.contains(addressLabel + address), qPrintable(shown));
+            QVERIFY(shown.contains(QStringLiteral("张三")));
+        }));
+    }
+
     void orderFieldsFollowTheCustomerPrinted_data() { TestHome::addEngineRows(); }
     void orderFieldsFollowTheCustomerPrinted()
     {
@@ -363,14 +439,23 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        // Made here, never kept as a file: 50,000 nested elements (350 KB), once enough to
+        // exhaust the stack at every start.
+        const int deep = 50000;
+        const QString nested = QStringLiteral("<x>").repeated(deep) + QStringLiteral("</x>").repeated(deep) + QStringLiteral("</report>");
+        const QString declaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)");
         const QList<QStringList> cases{
             {"[S.&quot;Company&quot;]", "[S.&quot;Compny&quot;]",
-             R"(报表 frx_bill1.xml 中的表达式 [S."Compny"] 有误: 数据集 "S" 没有字段 "Compny")"},
-            {"[W.&quot;danhao&quot;]", "[X.&quot;danhao&quot;]", R"(报表 frx_bill1.xml 中的表达式 [X."danhao"] 有误: 没有数据集 "X")"},
-            {"</report>", "", "报表模板 frx_bill1.xml 无法读取: 第 "},
+             R"(报表 frx_bill1.xml 中的表达式 [S."Compny"] 有误: 数据集 "S" 没有字段 "Compny")", ""},
+            {"[W.&quot;danhao&quot;]", "[X.&quot;danhao&quot;]", R"(报表 frx_bill1.xml 中的表达式 [X."danhao"] 有误: 没有数据集 "X")", ""},
+            {"</report>", "", "报表模板 frx_bill1.xml 无法读取: 第 ", ""},
+            {"</report>", nested, "报表模板 frx_bill1.xml 无法读取: 第 ", "元素嵌套超过 64 层"},
+            {declaration, declaration + R"(<!DOCTYPE report [<!ENTITY dealer "长沙格力">]>)",
+             "报表模板 frx_bill1.xml 无法读取: 第 ", "模板中不允许文档类型定义 (DTD)"},
         };
-        TestHome::addEngineRows({"unknown field", "unknown data set", "damaged file"},
-                                [&](QTestData &row, int i) { row << cases[i][0] << cases[i][1] << cases[i][2]; });
+        TestHome::addEngineRows({"unknown field", "unknown data set", "damaged file", "nested too deep", "document type"},
+                                [&](QTestData &row, int i) { row << cases[i][0] << cases[i][1] << cases[i][2] << cases[i][3]; });
     }
     void faultyTemplateGivesOneMessageAndNoPages()
     {
@@ -378,6 +463,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         ReportFixture f(engine, [&](const QDir &reports) {
             QFile file(reports.filePath(QStringLiteral("frx_bill1.xml")));
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -387,14 +473,16 @@ private slots:
             file.write(xml.toUtf8());
         });
         f.addCustomer("K1", QStringLiteral("格力空调专卖"));
-        // Loading at start-up says nothing.
+        // Loading at start-up says nothing, and the program starts.
         MessageRecorder messages;
         f.open();
+        QVERIFY(f.main.isVisible());
         QVERIFY(messages.texts().isEmpty());
         const bool shown = withPreview([&] { f.command("PrintBill")->trigger(); }, [](ReportPreview *) {});
         QVERIFY(!shown);
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY2(messages.lastText().startsWith(message), qPrintable(messages.lastText()));
+        QVERIFY2(messages.lastText().endsWith(reason), qPrintable(messages.lastText()));
         // The other forms print as ever.
         QVERIFY(withPreview([&] { f.command("printwx")->trigger(); }, [](ReportPreview *preview) {
             QCOMPARE(preview->prepared().pageCount(), 1);

@@ -20,6 +20,7 @@ const QStringList orderFields{
 const QStringList goodsLineFields{
     "BillDetailID", "batch", "GoodsCode", "GoodsName", "Units", "Number", "SalePrice", "Discount",
     "SaleMoney", "GoodsUnit", "Memo"};
+const QStringList companyFields{"Company", "Regname", "Address", "Postcode", "tel", "fax"};
 
 // Columns of a query for the offered fields, in their order (-1: the query has no such column,
 // or the operator may not read it).
@@ -152,7 +153,49 @@ private:
     bool m_stale = true;
 };
 
+// The dealer's own company information, as it stands when the form is printed: a query of
+// its own, so a change made meanwhile (here or at another workstation) is printed.
+class ReportDataSets::Company : public ReportDataSource
+{
+public:
+    explicit Company(TFrm_Data &data)
+        : m_query(data.makeDataSet(QStringLiteral("Company"), QStringLiteral("select * from info order by id"), nullptr))
+    {
+    }
+
+    QString name() const override { return QStringLiteral("Company"); }
+    QStringList fieldNames() const override { return companyFields; }
+    int rowCount() override
+    {
+        refresh();
+        return m_query->recordCount();
+    }
+    void setRow(int row) override
+    {
+        refresh();
+        m_query->setCurrentRow(row);
+    }
+    QVariant value(int field) override
+    {
+        refresh();
+        return m_query->value(m_query->currentRow(), m_columns.value(field, -1));
+    }
+
+private:
+    void refresh()
+    {
+        if (m_query->isOpen())
+            return;
+        m_query->open();
+        m_columns = columnsOf(*m_query, companyFields);
+    }
+
+    std::unique_ptr<DataSet> m_query;
+    QVector<int> m_columns;
+};
+
 ReportDataSets::ReportDataSets(TFrm_Data &data, Scope scope, const QList<int> &selectedRows)
+    : m_company(std::make_unique<Company>(data))
 {
     DataSet &customers = *data.Qry_Cust;
     // A list that is closed is opened; an open one is printed as it stands.
@@ -184,12 +227,13 @@ QList<ReportDataSource *> ReportDataSets::sources() const
     QList<ReportDataSource *> list{m_customers.get()};
     for (const auto &details : m_details)
         list << details.get();
+    list << m_company.get();
     return list;
 }
 
 QStringList ReportDataSets::dataSetNames()
 {
-    return {QStringLiteral("S"), QStringLiteral("w"), QStringLiteral("MX")};
+    return {QStringLiteral("S"), QStringLiteral("w"), QStringLiteral("MX"), QStringLiteral("Company")};
 }
 
 QStringList ReportDataSets::fieldNames(const QString &dataSet)
@@ -200,5 +244,7 @@ QStringList ReportDataSets::fieldNames(const QString &dataSet)
         return orderFields;
     if (dataSet.compare(QLatin1String("MX"), Qt::CaseInsensitive) == 0)
         return goodsLineFields;
+    if (dataSet.compare(QLatin1String("Company"), Qt::CaseInsensitive) == 0)
+        return companyFields;
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -198,80 +199,104 @@ QString ReportEngine::evaluate(const CompiledItem &item) const
     return text;
 }
 
-std::vector<ReportEngine::Line> ReportEngine::layoutText(const QString &text, const ReportItem &item, int font) const
+std::vector<ReportEngine::Line> ReportEngine::wrapLines(const QString &text, const ReportItem &item, int font, double width,
+                                                        double limit, bool oneLineBoxes, double *total, bool *cut) const
 {
     std::vector<Line> lines;
-    if (text.isEmpty())
-        return lines;
+    *total = 0;
     const QFontMetricsF &fm = metrics(font);
-    const QRectF inner = QRectF(0, 0, item.geometry.width() * k, item.geometry.height() * k).adjusted(GapX, GapY, -GapX, -GapY);
     const bool multiLine = text.contains(QLatin1Char('\n'));
     // A box one line high shows as much of the text as fits rather than wrapping it away.
-    const bool oneLine = inner.height() < 2 * fm.height();
-    double total = 0;
-    if (!multiLine && (!item.wordWrap || oneLine || fm.horizontalAdvance(text) <= inner.width())) {
+    const bool oneLine = oneLineBoxes && limit < 2 * fm.height();
+    if (!multiLine && (!item.wordWrap || oneLine || fm.horizontalAdvance(text) <= width)) {
         // One line: the usual case, measured without a text layout.
         QString shown = text;
-        double width = fm.horizontalAdvance(text);
-        if (width > inner.width()) {
-            shown = fittingPrefix(text, fm, inner.width());
-            width = fm.horizontalAdvance(shown);
+        double shownWidth = fm.horizontalAdvance(text);
+        if (shownWidth > width) {
+            shown = fittingPrefix(text, fm, width);
+            shownWidth = fm.horizontalAdvance(shown);
+            *cut = true;
         }
-        lines.push_back({0, float(fm.ascent()), float(width), float(fm.height()), shown});
-        total = fm.height();
-    } else {
-        QString source = text;
-        source.remove(QLatin1Char('\r'));
-        source.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(source, m_out->font(font));
-        QTextOption option;
-        option.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(false);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(inner.width());
-            // Lines that would stand below the box are left out: text never runs into the next box.
-            if (!lines.empty() && total + line.height() > inner.height() + 0.01)
+        lines.push_back({0, float(fm.ascent()), float(shownWidth), float(fm.height()), shown});
+        *total = fm.height();
+        return lines;
+    }
+    QString source = text;
+    source.remove(QLatin1Char('\r'));
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, m_out->font(font));
+    QTextOption option;
+    option.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // Lines that would stand below the limit are left out: text never runs into the next box.
+        if (!lines.empty() && *total + line.height() > limit + 0.01) {
+            *cut = true;
+            break;
+        }
+        QString part = source.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        double partWidth = line.naturalTextWidth();
+        if (partWidth > width) {
+            part = fittingPrefix(part, fm, width);
+            partWidth = fm.horizontalAdvance(part);
+            *cut = true;
+        }
+        lines.push_back({0, float(*total + line.ascent()), float(partWidth), float(line.height()), part});
+        *total += line.height();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+ReportEngine::TextBlock ReportEngine::layoutText(const QString &text, const ReportItem &item, int font) const
+{
+    TextBlock block;
+    block.font = font;
+    if (text.isEmpty())
+        return block;
+    const QRectF inner = QRectF(0, 0, item.geometry.width() * k, item.geometry.height() * k).adjusted(GapX, GapY, -GapX, -GapY);
+    constexpr double unlimited = 1e12;
+    bool cut = false;
+    switch (item.fit) {
+    case ReportItem::Fit::Clip:
+        block.lines = wrapLines(text, item, font, inner.width(), inner.height(), true, &block.height, &cut);
+        break;
+    case ReportItem::Fit::Grow:
+        block.lines = wrapLines(text, item, font, inner.width(), unlimited, false, &block.height, &cut);
+        break;
+    case ReportItem::Fit::Shrink:
+        // The largest size, one pixel at a time, at which the whole text fits the box.
+        for (int size = item.fontSize; size >= 1; --size) {
+            block.font = size == item.fontSize ? font : m_out->fontIndex(ReportFonts::font(item.fontFamily, size, item.bold));
+            cut = false;
+            block.lines = wrapLines(text, item, block.font, inner.width(), unlimited, false, &block.height, &cut);
+            if (!cut && block.height <= inner.height() + 0.01)
                 break;
-            QString part = source.mid(line.textStart(), line.textLength());
-            part.remove(QChar::LineSeparator);
-            double width = line.naturalTextWidth();
-            if (width > inner.width()) {
-                part = fittingPrefix(part, fm, inner.width());
-                width = fm.horizontalAdvance(part);
-            }
-            lines.push_back({0, float(total + line.ascent()), float(width), float(line.height()), part});
-            total += line.height();
         }
-        layout.endLayout();
+        break;
     }
-    double top = inner.top();
-    if (total < inner.height()) {
-        if (item.vAlign == ReportItem::VAlign::Center)
-            top += (inner.height() - total) / 2;
-        else if (item.vAlign == ReportItem::VAlign::Bottom)
-            top += inner.height() - total;
-    }
-    for (Line &line : lines) {
+    for (Line &line : block.lines) {
         double left = inner.left();
         if (item.hAlign == ReportItem::HAlign::Center)
             left += (inner.width() - line.width) / 2;
         else if (item.hAlign == ReportItem::HAlign::Right)
             left += inner.width() - line.width;
         line.x = float(left);
-        line.baseline += float(top);
     }
-    return lines;
+    return block;
 }
 
 void ReportEngine::drawItem(CompiledItem &compiled, double left, double top)
 {
     const ReportItem &item = *compiled.item;
     const double x = left + item.geometry.left() * k;
-    const double y = top + item.geometry.top() * k;
+    const double y = top + compiled.top;
     const double w = item.geometry.width() * k;
-    const double h = item.geometry.height() * k;
+    const double h = compiled.bottom - compiled.top;
     auto &commands = m_page->commands;
     const auto frame = [&](int sides) {
         if (sides == 0)
@@ -324,25 +349,21 @@ void ReportEngine::drawItem(CompiledItem &compiled, double left, double top)
         break;
     }
     frame(item.frame);
-    if (compiled.font < 0)
-        compiled.font = m_out->fontIndex(ReportFonts::font(item.fontFamily, item.fontSize, item.bold));
-    std::vector<Line> dynamicLines;
-    const std::vector<Line> *lines = &dynamicLines;
-    if (compiled.isStatic) {
-        if (!compiled.staticLaidOut) {
-            compiled.staticLines = layoutText(evaluate(compiled), item, compiled.font);
-            compiled.staticLaidOut = true;
-        }
-        lines = &compiled.staticLines;
-    } else {
-        dynamicLines = layoutText(evaluate(compiled), item, compiled.font);
+    // Placed in the box as it stands, which may have been stretched.
+    const double innerHeight = h - 2 * GapY;
+    double textTop = y + GapY;
+    if (compiled.block.height < innerHeight) {
+        if (item.vAlign == ReportItem::VAlign::Center)
+            textTop += (innerHeight - compiled.block.height) / 2;
+        else if (item.vAlign == ReportItem::VAlign::Bottom)
+            textTop += innerHeight - compiled.block.height;
     }
-    for (const Line &line : *lines) {
+    for (const Line &line : compiled.block.lines) {
         DrawCommand command;
         command.type = DrawCommand::Type::Text;
-        command.style = quint16(compiled.font);
+        command.style = quint16(compiled.block.font);
         command.x = float(x + line.x);
-        command.y = float(y + line.baseline);
+        command.y = float(textTop + line.baseline);
         command.w = line.width;
         command.h = line.height;
         command.text = line.text;
@@ -357,28 +378,88 @@ void ReportEngine::drawBand(CompiledBand &band, double top)
         drawItem(item, left, top);
 }
 
-double ReportEngine::chainHeight(int band) const
+double ReportEngine::layoutBand(CompiledBand &band)
 {
-    double height = m_bands[size_t(band)].band->height * k;
-    for (int child : m_bands[size_t(band)].children)
-        height += chainHeight(child);
+    // Texts that grew push what stands below them down and stretch what stands beside them
+    // down to their new bottom, so the rows of a form stay rows. shiftAt(y): how far a point
+    // at y moves, the most any grown text ending at or above it grew.
+    std::vector<std::pair<double, double>> grown;   // original bottom, growth
+    const auto shiftAt = [&grown](double y) {
+        double shift = 0;
+        for (const auto &[bottom, growth] : grown) {
+            if (bottom <= y + 0.01)
+                shift = qMax(shift, growth);
+        }
+        return shift;
+    };
+    std::vector<CompiledItem *> byTop;
+    for (CompiledItem &compiled : band.items) {
+        const ReportItem &item = *compiled.item;
+        compiled.top = item.geometry.top() * k;
+        compiled.bottom = item.geometry.bottom() * k;
+        byTop.push_back(&compiled);
+        if (item.kind != ReportItem::Kind::Text)
+            continue;
+        if (compiled.font < 0)
+            compiled.font = m_out->fontIndex(ReportFonts::font(item.fontFamily, item.fontSize, item.bold));
+        if (!compiled.isStatic || !compiled.staticLaidOut) {
+            compiled.block = layoutText(evaluate(compiled), item, compiled.font);
+            compiled.staticLaidOut = compiled.isStatic;
+        }
+    }
+    std::stable_sort(byTop.begin(), byTop.end(), [](const CompiledItem *a, const CompiledItem *b) { return a->top < b->top; });
+    std::vector<double> grownBottoms(byTop.size(), 0);
+    for (size_t i = 0; i < byTop.size(); ++i) {
+        CompiledItem &compiled = *byTop[i];
+        if (compiled.item->kind != ReportItem::Kind::Text || compiled.item->fit != ReportItem::Fit::Grow)
+            continue;
+        const double needed = compiled.block.height + 2 * GapY;
+        if (needed <= compiled.bottom - compiled.top)
+            continue;
+        grownBottoms[i] = compiled.top + shiftAt(compiled.top) + needed;
+        grown.emplace_back(compiled.bottom, grownBottoms[i] - compiled.bottom);
+    }
+    for (size_t i = 0; i < byTop.size(); ++i) {
+        CompiledItem &compiled = *byTop[i];
+        const double top = compiled.top;
+        const double bottom = compiled.bottom;
+        compiled.top = top + shiftAt(top);
+        compiled.bottom = qMax(bottom + shiftAt(bottom), grownBottoms[i]);
+    }
+    const double height = band.band->height * k;
+    band.height = height + shiftAt(height);
+    return band.height;
+}
+
+double ReportEngine::layoutChain(int index)
+{
+    double height = layoutBand(m_bands[size_t(index)]);
+    for (int child : m_bands[size_t(index)].children)
+        height += layoutChain(child);
     return height;
 }
 
 void ReportEngine::placeChain(int index)
 {
     CompiledBand &band = m_bands[size_t(index)];
-    const double height = band.band->height * k;
     const bool isData = band.band->isDataBand() || band.band->type == ReportBand::Type::Child
                      || band.band->type == ReportBand::Type::ReportSummary;
     // A band that does not fit goes to the next page with its child bands, unless it already
     // stands at the top of one.
-    if (isData && m_y + chainHeight(index) > m_bottom + 0.01 && m_pageHasRows) {
-        finishPage();
-        startPage();
+    bool laidOut = false;
+    if (isData && m_pageHasRows) {
+        laidOut = true;
+        if (m_y + layoutChain(index) > m_bottom + 0.01) {
+            finishPage();
+            startPage();
+            // Laid out again on its new page, whose number it may print.
+            laidOut = false;
+        }
     }
+    if (!laidOut)
+        layoutBand(band);
     drawBand(band, m_y);
-    m_y += height;
+    m_y += band.height;
     if (isData)
         m_pageHasRows = true;
     for (int child : band.children)
@@ -395,7 +476,7 @@ void ReportEngine::startPage()
     m_y = layout.topMargin * k;
     m_bottom = (layout.height - layout.bottomMargin) * k;
     if (m_pageFooter >= 0)
-        m_bottom -= chainHeight(m_pageFooter);
+        m_bottom -= layoutChain(m_pageFooter);
     m_pageHasRows = false;
     if (m_pageNumber == 1 && m_title >= 0)
         placeChain(m_title);

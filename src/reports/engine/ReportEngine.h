@@ -46,8 +46,16 @@ public:
 private:
     struct Line
     {
-        float x, baseline, width, height;
+        float x, baseline, width, height;   // baseline from the top of the text
         QString text;
+    };
+    // A text laid out in its box: its font (smaller than the item's when shrunk to fit), its
+    // lines and their height.
+    struct TextBlock
+    {
+        int font = -1;
+        std::vector<Line> lines;
+        double height = 0;
     };
     struct CompiledPart
     {
@@ -63,7 +71,10 @@ private:
         bool isStatic = true;
         int font = -1;
         bool staticLaidOut = false;
-        std::vector<Line> staticLines;
+        TextBlock block;                // a static text's is laid out once
+        // Where the object stands in its band for the row being printed, in pixels: moved
+        // down and stretched by texts above and beside it that grew.
+        double top = 0, bottom = 0;
         int image = -1;
     };
     struct CompiledBand
@@ -71,6 +82,7 @@ private:
         const ReportBand *band = nullptr;
         ReportDataSource *source = nullptr;
         std::vector<CompiledItem> items;
+        double height = 0;              // for the row being printed, in pixels
         std::vector<int> children;      // child bands printed right after this one
         std::vector<int> details;       // detail data bands printed after each row
     };
@@ -80,10 +92,13 @@ private:
     bool fail(const QString &text);
     ReportDataSource *findSource(const QString &name) const;
     QString evaluate(const CompiledItem &item) const;
-    std::vector<Line> layoutText(const QString &text, const ReportItem &item, int font) const;
+    TextBlock layoutText(const QString &text, const ReportItem &item, int font) const;
+    std::vector<Line> wrapLines(const QString &text, const ReportItem &item, int font, double width, double limit,
+                                bool oneLineBoxes, double *total, bool *cut) const;
     const QFontMetricsF &metrics(int font) const;
 
-    double chainHeight(int band) const;
+    double layoutBand(CompiledBand &band);
+    double layoutChain(int band);
     void startPage();
     void finishPage();
     void placeChain(int band);

@@ -27,6 +27,9 @@ struct ReportItem
     enum class Kind { Text, Line, Rect, Picture, Unknown };
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Top, Center, Bottom };
+    // What a text does with more than its box holds: cut at the box's edge (Clip), make the
+    // box and its band taller (Grow), or print in a smaller font (Shrink).
+    enum class Fit { Clip, Grow, Shrink };
 
     static constexpr const char *DefaultFont = "Arial";
     static constexpr int DefaultFontSize = 13;
@@ -45,6 +48,7 @@ struct ReportItem
     int frame = 0;                      // FrameSide flags
     double lineWidth = 1;               // pixels of 1/96 inch
     bool wordWrap = true;
+    Fit fit = Fit::Clip;
     QByteArray picture;                 // image file contents (PNG, JPEG)
 
     QXmlStreamAttributes extraAttributes;

@@ -9,6 +9,10 @@ namespace {
 
 const QString ReportElement = QStringLiteral("report");
 
+// Templates are a few levels deep; the limit keeps a hostile file from exhausting the stack
+// of the recursive reader (and of writing and freeing what it read).
+constexpr int MaxDepth = 64;
+
 struct FrameName
 {
     int side;
@@ -21,26 +25,6 @@ QString number(double value)
 {
     // Millimetres to a tenth of a micron, without trailing zeros.
     return QString::number(qRound64(value * 10000) / 10000.0, 'g', 12);
-}
-
-// Reads the element the reader stands on, with everything inside it, as it is.
-XmlNode readNode(QXmlStreamReader &xml)
-{
-    XmlNode node;
-    node.name = xml.qualifiedName().toString();
-    node.attributes = xml.attributes();
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isEndElement())
-            break;
-        if (xml.isStartElement()) {
-            node.children.push_back(readNode(xml));
-        } else if (xml.isCharacters() && !xml.isWhitespace()) {
-            XmlNode text;
-            text.text = xml.text().toString();
-            node.children.push_back(text);
-        }
-    }
-    return node;
 }
 
 void writeNode(QXmlStreamWriter &xml, const XmlNode &node)
@@ -106,7 +90,7 @@ public:
 
     bool read(ReportTemplate *report, QString *error)
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != ReportElement) {
+        if (!readProlog() || m_xml.name() != ReportElement) {
             if (!m_xml.hasError())
                 m_xml.raiseError(QStringLiteral("不是报表模板"));
         } else {
@@ -125,6 +109,46 @@ public:
 
 private:
     void fail(const QString &what) { m_xml.raiseError(what); }
+
+    // Up to the root element. A document type definition is refused: its entities could
+    // expand a small file into a huge one, and templates never need them.
+    bool readProlog()
+    {
+        while (m_xml.readNext() != QXmlStreamReader::Invalid) {
+            if (m_xml.isStartElement())
+                return true;
+            if (m_xml.isDTD()) {
+                fail(QStringLiteral("模板中不允许文档类型定义 (DTD)"));
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Reads the element the reader stands on, depth levels below the root, with everything
+    // inside it, as it is.
+    XmlNode readNode(int depth)
+    {
+        XmlNode node;
+        node.name = m_xml.qualifiedName().toString();
+        node.attributes = m_xml.attributes();
+        if (depth > MaxDepth) {
+            fail(QStringLiteral("元素嵌套超过 %1 层").arg(MaxDepth));
+            return node;
+        }
+        while (m_xml.readNext() != QXmlStreamReader::Invalid) {
+            if (m_xml.isEndElement())
+                break;
+            if (m_xml.isStartElement()) {
+                node.children.push_back(readNode(depth + 1));
+            } else if (m_xml.isCharacters() && !m_xml.isWhitespace()) {
+                XmlNode text;
+                text.text = m_xml.text().toString();
+                node.children.push_back(text);
+            }
+        }
+        return node;
+    }
 
     double measure(Attributes &attributes, const QString &name, double fallback)
     {
@@ -147,7 +171,7 @@ private:
             else if (m_xml.name() == QLatin1String("band"))
                 report->bands.push_back(readBand());
             else
-                report->extraChildren.push_back(readNode(m_xml));
+                report->extraChildren.push_back(readNode(1));
         }
     }
 
@@ -199,7 +223,7 @@ private:
             item.kind = ReportItem::Kind::Picture;
         else {
             item.kind = ReportItem::Kind::Unknown;
-            item.unknown = readNode(m_xml);
+            item.unknown = readNode(2);
             return item;
         }
         Attributes attributes(m_xml.attributes());
@@ -222,6 +246,10 @@ private:
         item.vAlign = valign == QLatin1String("center") ? ReportItem::VAlign::Center
                     : valign == QLatin1String("bottom") ? ReportItem::VAlign::Bottom
                                                         : ReportItem::VAlign::Top;
+        const QString fit = attributes.text(QStringLiteral("fit"));
+        item.fit = fit == QLatin1String("grow")   ? ReportItem::Fit::Grow
+                 : fit == QLatin1String("shrink") ? ReportItem::Fit::Shrink
+                                                  : ReportItem::Fit::Clip;
         const QString frame = attributes.text(QStringLiteral("frame"));
         for (const QString &side : frame.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (side == QLatin1String("all"))
@@ -235,7 +263,7 @@ private:
         QStringList runs;
         while (m_xml.readNext() != QXmlStreamReader::Invalid && !m_xml.isEndElement()) {
             if (m_xml.isStartElement())
-                item.extraChildren.push_back(readNode(m_xml));
+                item.extraChildren.push_back(readNode(3));
             else if (m_xml.isCharacters())
                 runs << m_xml.text().toString();
         }
@@ -345,6 +373,9 @@ private:
                                      item.vAlign == ReportItem::VAlign::Center ? QStringLiteral("center") : QStringLiteral("bottom"));
             if (!item.wordWrap)
                 m_xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("false"));
+            if (item.fit != ReportItem::Fit::Clip)
+                m_xml.writeAttribute(QStringLiteral("fit"),
+                                     item.fit == ReportItem::Fit::Grow ? QStringLiteral("grow") : QStringLiteral("shrink"));
         }
         if (item.frame != 0 && (item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Picture)) {
             QStringList sides;

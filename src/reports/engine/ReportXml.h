@@ -13,7 +13,7 @@ class QIODevice;
 //     <page width="210" height="297" left="10" top="10" right="10" bottom="10"/>
 //     <band type="MasterData" name="MasterData1" height="97" dataset="S">
 //       <text name="Memo1" left="4" top="17" width="45.1" height="5" font="宋体" size="13"
-//             frame="left top right bottom" valign="center">用户名称[S."Company"]</text>
+//             frame="left top right bottom" valign="center" fit="shrink">用户名称[S."Company"]</text>
 //       <line left="2" top="2" width="90" height="0"/>
 //       <rect .../>  <picture ...>base64</picture>
 //     </band>
@@ -23,7 +23,8 @@ namespace ReportXml {
 // The format version this program writes.
 constexpr int FormatVersion = 1;
 
-// Reads a template; false with a message (line and column) when the XML is damaged.
+// Reads a template; false with a message (line and column) when the XML is damaged, nests
+// deeper than a template ever does, or holds a document type definition.
 bool read(QIODevice &device, ReportTemplate *report, QString *error);
 bool read(const QByteArray &xml, ReportTemplate *report, QString *error);
 QByteArray write(const ReportTemplate &report);
