@@ -187,7 +187,7 @@ private:
         if (m_query->isOpen())
             return;
         m_query->open();
-        m_columns = columnsOf(*m_query, companyFields);
+        m_columns = columnsOf(*m_query, companyFields, {});
     }
 
     std::unique_ptr<DataSet> m_query;
