@@ -281,6 +281,32 @@ private slots:
     }
 
     // Another workstation works on the same goods while the editor shows it.
+    // A lost database is said as such: never "the code is taken" for a read that failed.
+    void databaseAwayIsNoDuplicate_data() { TestHome::addEngineRows(); }
+    void databaseAwayIsNoDuplicate()
+    {
+        QFETCH(QString, engine);
+        GoodsFixture f(engine);
+        f.open();
+        MessageRecorder messages;
+        inGoodsWindow(f, [&](TFrm_Goods *window) {
+            clickNode(tree(window), QStringLiteral("0101-"));
+            inEditor(window, "Btn_Add", [&](TFrm_AddGoods *editor) {
+                typeInto(box(editor, "Edit_GoodsCode"), QStringLiteral("KF-90"));
+                typeInto(box(editor, "Edit_GoodsName"), QStringLiteral("格力 KFR-90LW"));
+                f.data.connection().close();
+                ok(editor);
+                QVERIFY(editor->isVisible());
+                QCOMPARE(box(editor, "Edit_GoodsCode")->text(), QStringLiteral("KF-90"));
+            });
+        });
+        const QString said = messages.texts().join(QLatin1Char('|'));
+        QVERIFY2(messages.texts().value(0).startsWith(QStringLiteral("保存数据失败!")) && !said.contains(QStringLiteral("重复")),
+                 qPrintable(said));
+        OtherWorkstation other(f.home);
+        QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Goods where GoodsCode = 'KF-90'")).toInt(), 0);
+    }
+
     void anotherWorkstationMeanwhile_data() { TestHome::addEngineRows(); }
     void anotherWorkstationMeanwhile()
     {

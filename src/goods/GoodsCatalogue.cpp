@@ -34,16 +34,6 @@ QVariantMap bindsOf(const GoodsCatalogue::Record &record, QStringList *placehold
 
 GoodsCatalogue::GoodsCatalogue(TFrm_Data &data) : GoodsCatalogue(data.connection()) {}
 
-bool GoodsCatalogue::codeTaken(const QString &code, const QVariant &exceptKey)
-{
-    bool taken = false;
-    if (!findTaken(code, exceptKey, &taken)) {
-        MessageBoxes::error(DatabaseErrors::reason(m_error));
-        return true;
-    }
-    return taken;
-}
-
 bool GoodsCatalogue::findTaken(const QString &code, const QVariant &exceptKey, bool *taken)
 {
     QSqlQuery query(m_connection.database());

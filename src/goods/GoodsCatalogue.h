@@ -29,9 +29,6 @@ public:
     explicit GoodsCatalogue(DbConnection &connection) : m_connection(connection) {}
     explicit GoodsCatalogue(TFrm_Data &data);
 
-    // Whether a goods item other than the one keyed exceptKey has the code. A failed query is
-    // shown and counts as taken, so that nothing is written on it.
-    bool codeTaken(const QString &code, const QVariant &exceptKey = QVariant());
     // The name of a category code; empty when there is no such category.
     QString categoryName(const QString &code);
     // The goods lines that carry the code of the goods row keyed key, and the installation

@@ -231,10 +231,6 @@ bool TFrm_AddGoods::saveNew()
     if (!fitsColumns(GoodsTable, record))
         return false;
     GoodsCatalogue catalogue(m_data);
-    if (catalogue.codeTaken(m_ui->Edit_GoodsCode->text())) {
-        warn(takenText, m_ui->Edit_GoodsCode);
-        return false;
-    }
     QVariant key;
     switch (catalogue.insert(record, &key)) {
     case GoodsCatalogue::Outcome::Written:
@@ -262,11 +258,6 @@ bool TFrm_AddGoods::saveEdited()
     if (!fitsColumns(GoodsTable, record))
         return false;
     GoodsCatalogue catalogue(m_data);
-    const QString code = m_ui->Edit_GoodsCode->text();
-    if (code != LoadedGoodsCode && catalogue.codeTaken(code, loadedKey())) {
-        warn(takenText, m_ui->Edit_GoodsCode);
-        return false;
-    }
     const GoodsCatalogue::Outcome outcome = catalogue.update(loadedKey(), loadedVersion(), record);
     switch (outcome) {
     case GoodsCatalogue::Outcome::CodeTaken:
