@@ -3,7 +3,9 @@
 #include "MessageRecorder.h"
 #include "ModalDialogCloser.h"
 #include "ReportPreview.h"
+#include "RepairCharts.h"
 #include "Session.h"
+#include "TFrm_A_relation.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
 #include "TFrm_Main.h"
@@ -18,8 +20,10 @@
 #include <QTemporaryDir>
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -332,13 +336,30 @@ private slots:
 
     // Prices and amounts reach an operator with "显示价格和金额" wherever he looks, and an
     // operator without it nowhere.
+    // What a window shows on its visible labels and boxes, labels without blanks and colons.
+    static QStringList visibleTexts(QWidget *window)
+    {
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(window))
+                texts << label->text().remove(QRegularExpression(QStringLiteral("[\\s:：]")));
+        }
+        for (const QLineEdit *box : window->findChildren<QLineEdit *>()) {
+            if (box->isVisibleTo(window))
+                texts << box->text();
+        }
+        return texts;
+    }
+
     void pricesFollowTheOperatorsRight_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("way");
         QTest::addColumn<bool>("granted");
         const QStringList ways = {"customer list and footer", "orders", "column chooser", "search columns",
-                                  "export", "printed form", "goods lines of the customer editor"};
+                                  "export", "printed form", "goods lines of the customer editor",
+                                  "boxes of the customer editor", "fee of the order editor", "combined search",
+                                  "repair analysis chart"};
         for (const bool granted : {false, true}) {
             QStringList cases;
             for (const QString &way : ways)
@@ -431,6 +452,30 @@ private slots:
                 read = gridTexts(control<DataGrid>(editor, "Grid_Goods"));
             }));
             break;
+        case 7:
+        case 8:
+        case 9: {
+            QVERIFY(f.data.Qry_Cust->locate(QStringLiteral("CustCode"), QStringLiteral("K1")));
+            const char *command = way == 7 ? "EditCust" : way == 8 ? "EditSchedule" : "SearchCust";
+            QVERIFY(withModal<QDialog>([&] { f.main.command(QString::fromLatin1(command))->trigger(); }, [&](QDialog *window) {
+                if (auto *pages = window->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
+                    pages->setCurrentIndex(1);
+                read = visibleTexts(window);
+                QTest::keyClick(window, Qt::Key_Escape);
+            }));
+            break;
+        }
+        case 10: {
+            f.main.command(QStringLiteral("weixiu"))->trigger();
+            auto *analysis = f.main.findChild<TFrm_A_relation *>();
+            QVERIFY(analysis);
+            analysis->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            RepairCharts *charts = analysis->charts();
+            read << charts->findChild<QLabel *>(QStringLiteral("Label_Total"))->text();
+            for (QAbstractSeries *series : charts->findChild<QChartView *>(QStringLiteral("ChartView"))->chart()->series())
+                read << series->name();
+            break;
+        }
         }
         QVERIFY(!read.isEmpty());
         const QString all = read.join(QLatin1Char('|'));

@@ -5,6 +5,7 @@
 #include "TFrm_Data.h"
 
 #include <QSqlQuery>
+#include <QWidget>
 
 bool PriceColumns::shown()
 {
@@ -33,4 +34,12 @@ QSet<QString> PriceColumns::hiddenFields(TFrm_Data &data, const QString &configu
     while (query.next())
         fields.insert(query.value(0).toString().trimmed().toLower());
     return fields;
+}
+
+void PriceColumns::hideUnlessShown(std::initializer_list<QWidget *> boxes)
+{
+    if (shown())
+        return;
+    for (QWidget *box : boxes)
+        box->hide();
 }

@@ -3,6 +3,9 @@
 #include <QSet>
 #include <QString>
 
+#include <initializer_list>
+
+class QWidget;
 class TFrm_Data;
 
 // Prices and amounts: the columns that T_FieldShow marks with DotSize 1 (a price) or 3 (an
@@ -21,4 +24,7 @@ public:
     // The fields of a configuration that the operator may not read, in lower case; empty when
     // he reads them all.
     static QSet<QString> hiddenFields(TFrm_Data &data, const QString &configuration);
+    // Hides a window's boxes of prices and amounts, with their labels, from an operator who
+    // may not read them; what they hold stays, so that a save writes back what was stored.
+    static void hideUnlessShown(std::initializer_list<QWidget *> boxes);
 };

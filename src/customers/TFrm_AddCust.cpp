@@ -10,6 +10,7 @@
 #include "HzSpell.h"
 #include "MessageBoxes.h"
 #include "NumberEdit.h"
+#include "PriceColumns.h"
 #include "ReferenceLists.h"
 #include "Session.h"
 #include "TFrm_Data.h"
@@ -45,6 +46,8 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Session &session, Mode mode, QWidget
     setUpForm(isAdding() ? nullptr : m_ui->DBNavigator1, data.Qry_Cust);
     m_ui->DBNavigator1->setEnabled(!isAdding());
     setUpLists();
+    PriceColumns::hideUnlessShown({m_ui->Label19, m_ui->Edit_retail, m_ui->Label20, m_ui->Edit_money, m_ui->Label21,
+                                   m_ui->Edit_gathering});
 
     m_ui->Grid_Goods->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                       | QAbstractItemView::AnyKeyPressed);

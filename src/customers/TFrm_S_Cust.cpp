@@ -4,6 +4,7 @@
 #include "CustomerList.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "SearchCriteria.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
@@ -37,6 +38,8 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, MainFrame &frame, QWidget *parent)
     setWindowTitle(QStringLiteral("用户信息查询"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    PriceColumns::hideUnlessShown({m_ui->Label_retail, m_ui->Edit_retail, m_ui->Label_money, m_ui->Edit_money,
+                                   m_ui->Label_gathering, m_ui->Edit_gathering});
 
     const QDate today = QDate::currentDate();
     m_ui->DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));

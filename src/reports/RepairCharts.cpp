@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
+#include "PriceColumns.h"
 #include "TFrm_Data.h"
 #include "WaitCursor.h"
 
@@ -160,7 +161,12 @@ void RepairCharts::drawGroups()
     bars->append(counts);
     bars->setLabelsVisible(m_shown.size() <= LargestGroupsShown + 1);
     chart->addSeries(bars);
-    chart->addSeries(fees);
+    // An operator who may not read amounts sees the counts only.
+    const bool feesShown = PriceColumns::shown();
+    if (feesShown)
+        chart->addSeries(fees);
+    else
+        delete fees;
 
     auto *groupsAxis = new QBarCategoryAxis;
     groupsAxis->append(labels.isEmpty() ? QStringList{QStringLiteral("没有维修单")} : labels);
@@ -168,7 +174,6 @@ void RepairCharts::drawGroups()
         groupsAxis->setLabelsAngle(-90);
     chart->addAxis(groupsAxis, Qt::AlignBottom);
     bars->attachAxis(groupsAxis);
-    fees->attachAxis(groupsAxis);
 
     auto *countAxis = new QValueAxis;
     countAxis->setTitleText(countTitle());
@@ -178,6 +183,12 @@ void RepairCharts::drawGroups()
     chart->addAxis(countAxis, Qt::AlignLeft);
     bars->attachAxis(countAxis);
 
+    chart->legend()->setAlignment(Qt::AlignTop);
+    if (!feesShown) {
+        m_total->setText(QStringLiteral("共 %1 单").arg(orders));
+        return;
+    }
+    fees->attachAxis(groupsAxis);
     auto *feeAxis = new QValueAxis;
     feeAxis->setTitleText(feeTitle());
     feeAxis->setLabelFormat(QStringLiteral("%.0f"));
@@ -185,8 +196,6 @@ void RepairCharts::drawGroups()
     feeAxis->applyNiceNumbers();
     chart->addAxis(feeAxis, Qt::AlignRight);
     fees->attachAxis(feeAxis);
-
-    chart->legend()->setAlignment(Qt::AlignTop);
     m_total->setText(QStringLiteral("共 %1 单，服务费用合计 %2").arg(orders).arg(QLocale::system().toString(feeTotal, 'f', 2)));
 }
 

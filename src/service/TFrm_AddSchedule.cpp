@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "MessageBoxes.h"
 #include "NumberEdit.h"
+#include "PriceColumns.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 
@@ -54,6 +55,7 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Session &session, Mode mode,
     : RecordEditor(data, mode, parent), m_ui(std::make_unique<Ui::TFrm_AddSchedule>()), m_session(session)
 {
     m_ui->setupUi(this);
+    PriceColumns::hideUnlessShown({m_ui->Label8, m_ui->Edit_fee});
     m_ui->Combo_type->setList(data, QStringLiteral("Dict_modle"));
     m_ui->Combo_yuanyin->setList(data, QStringLiteral("Dict_yuanyin"));
     m_ui->Combo_engineer->setList(data, QStringLiteral("Dict_CustLevel"));
