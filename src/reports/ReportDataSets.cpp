@@ -75,10 +75,39 @@ private:
     std::vector<std::function<void()>> m_listeners;
 };
 
+// Rows of a query of its own, opened (again) by refresh() before they are read.
+class QueryRows : public ReportDataSource
+{
+public:
+    explicit QueryRows(DataSet *query) : m_query(query) {}
+
+    int rowCount() override
+    {
+        refresh();
+        return m_query->recordCount();
+    }
+    void setRow(int row) override
+    {
+        refresh();
+        m_query->setCurrentRow(row);
+    }
+    QVariant value(int field) override
+    {
+        refresh();
+        return m_query->value(m_query->currentRow(), m_columns.value(field, -1));
+    }
+
+protected:
+    virtual void refresh() = 0;
+
+    std::unique_ptr<DataSet> m_query;
+    QVector<int> m_columns;
+};
+
 // Rows that follow the customer being printed: a query of its own with the statement, bound
 // values and order of the shared query it stands for, re-opened when first read after the
 // customer changed.
-class ReportDataSets::Details : public ReportDataSource
+class ReportDataSets::Details : public QueryRows
 {
 public:
     struct Link
@@ -91,8 +120,8 @@ public:
     };
 
     Details(const QString &name, const QStringList &fields, const Link &link, Customers &customers, TFrm_Data &data)
-        : m_name(name), m_fields(fields), m_link(link.field), m_customers(customers),
-          m_query(data.makeDataSet(name, QString(), nullptr)), m_hidden(PriceColumns::hiddenFields(data, link.columns))
+        : QueryRows(data.makeDataSet(name, QString(), nullptr)), m_name(name), m_fields(fields), m_link(link.field), m_customers(customers),
+          m_hidden(PriceColumns::hiddenFields(data, link.columns))
     {
         // The shared query's statement when it follows the customer; else all rows of the customer.
         const QString placeholder = QLatin1Char(':') + link.field;
@@ -115,24 +144,9 @@ public:
 
     QString name() const override { return m_name; }
     QStringList fieldNames() const override { return m_fields; }
-    int rowCount() override
-    {
-        refresh();
-        return m_query->recordCount();
-    }
-    void setRow(int row) override
-    {
-        refresh();
-        m_query->setCurrentRow(row);
-    }
-    QVariant value(int field) override
-    {
-        refresh();
-        return m_query->value(m_query->currentRow(), m_columns.value(field, -1));
-    }
 
 private:
-    void refresh()
+    void refresh() override
     {
         if (!m_stale)
             return;
@@ -147,51 +161,31 @@ private:
     QStringList m_fields;
     QString m_link;
     Customers &m_customers;
-    std::unique_ptr<DataSet> m_query;
     QSet<QString> m_hidden;
-    QVector<int> m_columns;
     bool m_stale = true;
 };
 
 // The dealer's own company information, as it stands when the form is printed: a query of
 // its own, so a change made meanwhile (here or at another workstation) is printed.
-class ReportDataSets::Company : public ReportDataSource
+class ReportDataSets::Company : public QueryRows
 {
 public:
     explicit Company(TFrm_Data &data)
-        : m_query(data.makeDataSet(QStringLiteral("Company"), QStringLiteral("select * from info order by id"), nullptr))
+        : QueryRows(data.makeDataSet(QStringLiteral("Company"), QStringLiteral("select * from info order by id"), nullptr))
     {
     }
 
     QString name() const override { return QStringLiteral("Company"); }
     QStringList fieldNames() const override { return companyFields; }
-    int rowCount() override
-    {
-        refresh();
-        return m_query->recordCount();
-    }
-    void setRow(int row) override
-    {
-        refresh();
-        m_query->setCurrentRow(row);
-    }
-    QVariant value(int field) override
-    {
-        refresh();
-        return m_query->value(m_query->currentRow(), m_columns.value(field, -1));
-    }
 
 private:
-    void refresh()
+    void refresh() override
     {
         if (m_query->isOpen())
             return;
         m_query->open();
         m_columns = columnsOf(*m_query, companyFields, {});
     }
-
-    std::unique_ptr<DataSet> m_query;
-    QVector<int> m_columns;
 };
 
 ReportDataSets::ReportDataSets(TFrm_Data &data, Scope scope, const QList<int> &selectedRows)
