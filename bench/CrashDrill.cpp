@@ -59,7 +59,8 @@ int work(const QString &task, const QString &home, const QString &file)
     if (!data.DBReady())
         return 2;
     QString reason;
-    const bool done = task == Restore ? DatabaseRestore(data).restoreFrom(file, &reason) : DatabaseCompaction::run(data, &reason);
+    QString compacted;
+    const bool done = task == Restore ? DatabaseRestore(data).restoreFrom(file, &reason) : DatabaseCompaction::run(data, &compacted, &reason);
     if (!done)
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(task), qPrintable(reason));
     return done ? 0 : 1;
