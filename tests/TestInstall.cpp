@@ -29,6 +29,9 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
+    // A program that is not there has no exit code to read: the check it stands for failed.
+    if (!process.waitForStarted())
+        return {-1, QStringLiteral("%1 did not start: %2").arg(program, process.errorString())};
     if (!process.waitForFinished(120000))
         process.kill();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -115,31 +118,40 @@ private slots:
         }
     }
 
-    // What the desktop's menu and software centres read, checked by their own validators; the
-    // entry starts the installed program and names the installed icon.
+    // What the desktop's menu and software centres read, checked by their own validators, which
+    // end well on warnings: desktop-file-validate must say nothing at all, and appstreamcli
+    // --strict fails on anything above its pedantic hints.
     void desktopFilesAreValid_data()
     {
         QTest::addColumn<QString>("validator");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("silent");
         QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList()
-                                       << QStringLiteral("share/applications/%1.desktop").arg(AppId);
-        QTest::newRow("AppStream") << "appstreamcli" << QStringList{"validate", "--no-net", "--pedantic"}
-                                   << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId);
+                                       << QStringLiteral("share/applications/%1.desktop").arg(AppId) << true;
+        QTest::newRow("AppStream") << "appstreamcli" << QStringList{"validate", "--no-net", "--strict"}
+                                   << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId) << false;
     }
     void desktopFilesAreValid()
     {
         QFETCH(QString, validator);
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
+        QFETCH(bool, silent);
         const Run result = run(validator, arguments << installed(file));
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        if (silent)
+            QVERIFY2(result.output.trimmed().isEmpty(), qPrintable(result.output));
     }
 
+    // On X11 the desktop knows the running program's windows by their class, the executable's
+    // name; without StartupWMClass the task bar shows them as an unknown program.
     void menuEntryStartsTheProgramWithItsIcon()
     {
         const QString entry = readText(installed(QStringLiteral("share/applications/%1.desktop").arg(AppId)));
-        for (const QString &line : {QStringLiteral("Exec=aftersales"), QStringLiteral("Icon=") + AppId,
+        const QString executable = QFileInfo(program()).fileName();
+        for (const QString &line : {QStringLiteral("Exec=") + executable, QStringLiteral("StartupWMClass=") + executable,
+                                    QStringLiteral("Icon=") + AppId,
                                     QStringLiteral("Name[zh_CN]=售后服务管理系统"), QStringLiteral("Categories=Office;"),
                                     QStringLiteral("Keywords[zh_CN]=售后;客户;维修;")})
             QVERIFY2(entry.split(QLatin1Char('\n')).contains(line), qPrintable(line));
