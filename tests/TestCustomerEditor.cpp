@@ -290,6 +290,25 @@ private slots:
         QVERIFY(!f.session.AutoCustCode());
     }
 
+    // A database without the settings row keeps the switch all the same.
+    void automaticSwitchWithoutSettingsRow_data() { TestHome::addEngineRows(); }
+    void automaticSwitchWithoutSettingsRow()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        f.run(QStringLiteral("delete from T_SoftInfo"));
+        {
+            TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Add);
+            MessageRecorder messages;
+            dialog.findChild<QCheckBox *>(QStringLiteral("cb_Auto"))->click();
+            QVERIFY(messages.messages().isEmpty());
+            dialog.reject();
+        }
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_SoftInfo where autocoding = 1")).toInt(), 1);
+        TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Add);
+        QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("cb_Auto"))->isChecked());
+    }
+
     void automaticSwitchKeepsAnEditedCustomersCode_data() { TestHome::addEngineRows(); }
     void automaticSwitchKeepsAnEditedCustomersCode()
     {

@@ -1,4 +1,5 @@
 #include "DataGrid.h"
+#include "DbConnection.h"
 #include "GridColumns.h"
 #include "MessageRecorder.h"
 #include "TFrm_Data.h"
@@ -126,6 +127,25 @@ private slots:
         QCOMPARE(f.titles(), (QStringList{"级别", "原因"}));
         QVERIFY(GridColumns::SaveGridColumns(f.data, &f.grid, QStringLiteral("Bill"), 0));
         QCOMPARE(f.stored(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'BillDate'")).toInt(), 1);
+    }
+
+    // A layout whose commit gets no answer may not have been stored: the operator is told,
+    // never given the confirmation.
+    void layoutWithoutAnsweredCommitIsReported_data() { TestHome::addEngineRows(); }
+    void layoutWithoutAnsweredCommitIsReported()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        f.configure(QStringLiteral("Bill"), {{"BillDate", "日期", 80, 0, 1}, {"memo", "原因", 80, 1, 1}});
+        QVERIFY(f.data.RunQuery(f.data.Qry_Bill, QStringLiteral("select * from T_Bill")));
+        QVERIFY(GridColumns::BuildGridColumns(f.data, &f.grid, f.data.Qry_Bill, QStringLiteral("Bill")));
+        f.grid.horizontalHeader()->moveSection(1, 0);
+        MessageRecorder messages;
+        DbConnection::loseNextCommitReply();
+        QVERIFY(!GridColumns::SaveGridColumns(f.data, &f.grid, QStringLiteral("Bill"), 1));
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Plain);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("server closed the connection")), qPrintable(messages.lastText()));
     }
 
     void sortByTitleMarkers_data() { TestHome::addEngineRows(); }

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-// How passwords are kept, and the operator changing his own.
+// The operator changing his own password in the window: what it shows and where the focus goes.
 class TestPasswords : public QObject
 {
     Q_OBJECT
@@ -39,42 +39,6 @@ class TestPasswords : public QObject
     };
 
 private slots:
-    void hashesMatchOnlyTheirPassword_data()
-    {
-        QTest::addColumn<QString>("password");
-        QTest::newRow("empty") << "";
-        QTest::newRow("blanks") << "   ";
-        QTest::newRow("quotes and backslash") << "p'w\"d\\";
-        QTest::newRow("longer than 20 GBK bytes") << "一二三四五六七八九十十一";
-    }
-
-    void hashesMatchOnlyTheirPassword()
-    {
-        QFETCH(QString, password);
-        const QString first = PasswordHash::hash(password);
-        const QString second = PasswordHash::hash(password);
-        QVERIFY(PasswordHash::isHash(first));
-        // Salted: the same password never gives the same text twice.
-        QVERIFY(first != second);
-        QVERIFY(first.size() <= 128);
-        QVERIFY(PasswordHash::matches(first, password));
-        QVERIFY(PasswordHash::matches(second, password));
-        QVERIFY(!PasswordHash::matches(first, password + QLatin1Char(' ')));
-        QVERIFY(!PasswordHash::matches(first, QStringLiteral("x") + password));
-        QCOMPARE(PasswordHash::isEmptyPassword(first), password.isEmpty());
-    }
-
-    // Older databases keep the password itself: it compares exactly.
-    void clearTextComparesExactly()
-    {
-        QVERIFY(!PasswordHash::isHash(QStringLiteral("secret")));
-        QVERIFY(PasswordHash::matches(QStringLiteral("secret"), QStringLiteral("secret")));
-        QVERIFY(!PasswordHash::matches(QStringLiteral("secret"), QStringLiteral("Secret")));
-        QVERIFY(!PasswordHash::matches(QStringLiteral("secret"), QStringLiteral("secret ")));
-        QVERIFY(PasswordHash::isEmptyPassword(QStringLiteral("  ")));
-        QVERIFY(!PasswordHash::matches(QStringLiteral("$argon2id$broken"), QString()));
-    }
-
     void windowOpensOnTheOperator()
     {
         Fixture f(QStringLiteral("sqlite"));

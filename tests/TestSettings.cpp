@@ -1,4 +1,5 @@
 #include "MessageRecorder.h"
+#include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 #include "TFrm_Main.h"
@@ -66,9 +67,10 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("typed");
-        const QStringList cases = {"blanks around", "as long as the column"};
+        QTest::addColumn<bool>("createdMeanwhile");
+        const QStringList cases = {"blanks around", "as long as the column", "settings row written meanwhile"};
         TestHome::addEngineRows(cases, [](QTestData &row, int i) {
-            row << (i == 0 ? QStringLiteral("  家电'售后\\管理  ") : QString(50, QChar(0x6D4B)));
+            row << (i == 1 ? QString(50, QChar(0x6D4B)) : QStringLiteral("  家电'售后\\管理  ")) << (i == 2);
         });
     }
 
@@ -76,15 +78,24 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(QString, typed);
+        QFETCH(bool, createdMeanwhile);
         Fixture f(engine);
+        if (createdMeanwhile)
+            f.run(QStringLiteral("delete from T_SoftInfo"));
         f.main.show();
-        const QVariantList before = f.row(QStringLiteral("select SoftName, Version from T_SoftInfo"));
+        QVariantList before = f.row(QStringLiteral("select SoftName, Version from T_SoftInfo"));
         MessageRecorder recorder;
         QVERIFY(withModal<Tfrm_optionsetup>([&] { f.command("N5")->trigger(); }, [&](Tfrm_optionsetup *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("选项设置"));
             auto *name = control<QLineEdit>(dialog, "edit_programname");
-            QCOMPARE(name->text(), before[0].toString());
+            QCOMPARE(name->text(), before.value(0).toString());
             QCOMPARE(dialog->focusWidget(), name);
+            if (createdMeanwhile) {
+                // A database without the row: another workstation stores it while this one types.
+                OtherWorkstation other(f.home);
+                QVERIFY(other.run(QStringLiteral("insert into T_SoftInfo (SoftName, Version, autocoding) values ('别处', ' V2.0', 1)")));
+                before = {QStringLiteral("别处"), QStringLiteral(" V2.0")};
+            }
             typeInto(name, typed);
             control<QPushButton>(dialog, "Button1")->click();
             QCOMPARE(recorder.texts(), QStringList{"修改成功"});
@@ -106,8 +117,10 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("rowExists");
         QTest::addColumn<bool>("confirm");
-        const QStringList cases = {"row changed", "first save creates the row", "exit leaves the row"};
-        TestHome::addEngineRows(cases, [](QTestData &row, int i) { row << (i != 1) << (i != 2); });
+        QTest::addColumn<bool>("createdMeanwhile");
+        const QStringList cases = {"row changed", "first save creates the row", "exit leaves the row",
+                                   "row written meanwhile"};
+        TestHome::addEngineRows(cases, [](QTestData &row, int i) { row << (i != 1 && i != 3) << (i != 2) << (i == 3); });
     }
 
     void companyInformation()
@@ -115,6 +128,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(bool, rowExists);
         QFETCH(bool, confirm);
+        QFETCH(bool, createdMeanwhile);
         Fixture f(engine);
         f.run(QStringLiteral("delete from info"));
         if (rowExists) {
@@ -137,6 +151,11 @@ private slots:
             QCOMPARE(boxTexts(dialog), rowExists ? before : QStringList(6));
             for (int i = 0; i < 6; ++i)
                 typeInto(control<QLineEdit>(dialog, InfoBoxes[i]), typed[i]);
+            if (createdMeanwhile) {
+                // Another workstation stores the first row while this one types: there is still one.
+                OtherWorkstation other(f.home);
+                QVERIFY(other.run(QStringLiteral("insert into info (Company, Version, name) values ('别处', 'v1', '联系人')")));
+            }
             control<QPushButton>(dialog, confirm ? "btn_ok" : "btn_exit")->click();
             QVERIFY(!dialog->isVisible());
         }));
@@ -149,7 +168,7 @@ private slots:
         }
         QCOMPARE(f.count(QStringLiteral("info")), rowExists || confirm ? 1 : 0);
         QCOMPARE(texts(f.row(QStringLiteral("select ") + infoColumns() + QStringLiteral(" from info"))), expected);
-        if (rowExists)
+        if (rowExists || createdMeanwhile)
             QCOMPARE(f.row(QStringLiteral("select Version, name from info")), (QVariantList{"v1", "联系人"}));
 
         // Opened again, the dialog shows what was stored.

@@ -2,7 +2,7 @@
 #include "ui_TFrm_ChangePass.h"
 
 #include "MessageBoxes.h"
-#include "PasswordHash.h"
+#include "OperatorAccounts.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 
@@ -62,35 +62,34 @@ void TFrm_ChangePass::keyPressEvent(QKeyEvent *event)
 
 void TFrm_ChangePass::Btn_okClick()
 {
-    if (!m_data.RunQuery(m_data.Qry_Temp, QStringLiteral("select UserID, Password from admin where UserName = :name"),
-                         {{QStringLiteral(":name"), m_session.OperatorName()}}))
+    QSqlError error;
+    switch (OperatorAccounts::changePassword(m_data,
+                                             {m_session.OperatorName(), m_ui->Edit_oldpass->text(),
+                                              m_ui->Edit_newpass->text(), m_ui->Edit_ConfirmPass->text()},
+                                             &error)) {
+    case OperatorAccounts::PasswordResult::Changed:
+        MessageBoxes::box(QStringLiteral("修改密码成功!"), QStringLiteral("成功"), QMessageBox::Information);
+        accept();
         return;
-    if (m_data.Qry_Temp->isEmpty()) {
+    case OperatorAccounts::PasswordResult::Gone:
         // Deleted by another workstation since this login: there is no password to change.
         MessageBoxes::box(QStringLiteral("该操作员已被删除，无法修改密码。"), QStringLiteral("密码错误"),
                           QMessageBox::Information);
         return;
-    }
-    const QVariant userId = m_data.Qry_Temp->value(0, 0);
-    if (!PasswordHash::matches(m_data.Qry_Temp->value(0, 1).toString(), m_ui->Edit_oldpass->text())) {
+    case OperatorAccounts::PasswordResult::WrongPassword:
         MessageBoxes::box(QStringLiteral("当前密码错误!"), QStringLiteral("密码错误"), QMessageBox::Information);
         m_ui->Edit_oldpass->setFocus();
         return;
-    }
-    if (m_ui->Edit_ConfirmPass->text() != m_ui->Edit_newpass->text()) {
+    case OperatorAccounts::PasswordResult::NotConfirmed:
         MessageBoxes::box(QStringLiteral("在\"验证\"框中重新输入新密码并单击\"确定\"按钮,以验证新密码."),
                           QStringLiteral("验证密码"), QMessageBox::Information);
         m_ui->Edit_ConfirmPass->setFocus();
         return;
-    }
-    const QString hash = PasswordHash::hash(m_ui->Edit_newpass->text());
-    if (hash.isNull()) {
-        MessageBoxes::error(QStringLiteral("无法生成密码摘要"));
+    case OperatorAccounts::PasswordResult::Unhashable:
+        MessageBoxes::error(error.databaseText());
+        return;
+    case OperatorAccounts::PasswordResult::Failed:
+        m_data.reportDataError(error, QStringLiteral("admin"));
         return;
     }
-    if (!m_data.RunStatement(m_data.Qry_Str, QStringLiteral("update admin set Password = :password where UserID = :id"),
-                             {{QStringLiteral(":password"), hash}, {QStringLiteral(":id"), userId}}))
-        return;
-    MessageBoxes::box(QStringLiteral("修改密码成功!"), QStringLiteral("成功"), QMessageBox::Information);
-    accept();
 }

@@ -2,6 +2,7 @@
 #include "ui_TFrm_Login.h"
 
 #include "MessageBoxes.h"
+#include "OperatorAccounts.h"
 #include "PasswordHash.h"
 #include "ProgramFiles.h"
 #include "Session.h"
@@ -124,13 +125,8 @@ void TFrm_Login::replaceClearPassword(const QVariant &userId, const QString &pas
 {
     // An older database keeps the password itself. The login goes on even when the hash
     // cannot be stored now; the next login tries again.
-    const QString hash = PasswordHash::hash(password);
     QSqlError error;
-    if (hash.isNull()
-        || !m_data.execute(QStringLiteral("update admin set Password = :hash where UserID = :id and coalesce(Password, '') = :old"),
-                           {{QStringLiteral(":hash"), hash}, {QStringLiteral(":id"), userId},
-                            {QStringLiteral(":old"), StoredPassword}},
-                           &error))
+    if (!OperatorAccounts::hashClearPassword(m_data, userId, StoredPassword, password, &error))
         qWarning("The password of operator %s stays unhashed until the next login: %s",
                  qPrintable(userId.toString()), qPrintable(error.text()));
 }

@@ -1,5 +1,6 @@
 #include "GridColumns.h"
 
+#include "ColumnSettings.h"
 #include "DataGrid.h"
 #include "MessageBoxes.h"
 #include "PriceColumns.h"
@@ -100,21 +101,14 @@ bool GridColumns::BuildGridColumns(TFrm_Data &data, DataGrid *grid, DataSet *que
 
 bool GridColumns::SaveGridColumns(TFrm_Data &data, DataGrid *grid, const QString &name, int showMessage)
 {
-    const QList<GridColumn> columns = grid->columns();
-    data.beginTransaction();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (!data.RunStatement(data.Qry_Temp,
-                               QStringLiteral("update T_FieldShow set ShowID = :position, Width = :width "
-                                              "where lower(TableName) = lower(:name) and lower(Field) = lower(:field)"),
-                               {{QStringLiteral(":position"), i},
-                                {QStringLiteral(":width"), columns[i].width},
-                                {QStringLiteral(":name"), name},
-                                {QStringLiteral(":field"), columns[i].field}})) {
-            data.rollback();
-            return false;
-        }
+    QVector<ColumnSettings::Layout> layout;
+    for (const GridColumn &column : grid->columns())
+        layout.append({column.field, column.width});
+    QSqlError error;
+    if (!ColumnSettings(data).saveLayout(name, layout, &error)) {
+        data.reportDataError(error, QStringLiteral("T_FieldShow"));
+        return false;
     }
-    data.commit();
     if (showMessage == 1)
         MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, QStringLiteral("列属性已成功保存!"), QMessageBox::Ok);
     return true;

@@ -221,12 +221,12 @@ bool TFrm_Data::isQuietError(const QSqlError &error) const
     return error.type() == QSqlError::ConnectionError && m_serverAway;
 }
 
-void TFrm_Data::reportDataSetError(const DataSet *query)
+void TFrm_Data::reportDataError(const QSqlError &error, const QString &source)
 {
-    if (isQuietError(query->lastError()))
+    if (isQuietError(error))
         return;
-    qWarning().noquote() << query->objectName() << DatabaseErrors::reason(query->lastError());
-    MessageBoxes::error(DatabaseErrors::reason(query->lastError()));
+    qWarning().noquote() << source << DatabaseErrors::reason(error);
+    MessageBoxes::error(DatabaseErrors::reason(error));
 }
 
 void TFrm_Data::reportError(const QString &message, const QSqlError &error, const QString &caption,
@@ -295,7 +295,7 @@ bool TFrm_Data::RunQuery(DataSet *query, const QString &sql, const QVariantMap &
     setStatement(query, sql, binds);
     if (query->open())
         return true;
-    reportDataSetError(query);
+    reportDataError(query->lastError(), query->objectName());
     return false;
 }
 
@@ -304,7 +304,7 @@ bool TFrm_Data::RunStatement(DataSet *query, const QString &sql, const QVariantM
     setStatement(query, sql, binds);
     if (query->exec())
         return true;
-    reportDataSetError(query);
+    reportDataError(query->lastError(), query->objectName());
     return false;
 }
 

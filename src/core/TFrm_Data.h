@@ -70,6 +70,8 @@ public:
     // given. While the server is away, the one message about it stands for all others.
     void reportError(const QString &message, const QSqlError &error, const QString &caption,
                      QMessageBox::Icon icon = QMessageBox::Information);
+    // Shows the database's reason alone, as a failed RunQuery or RunStatement does.
+    void reportDataError(const QSqlError &error, const QString &source = QString());
 
     DataSet *Qry_Cust = nullptr;
     DataSet *Qry_Custom = nullptr;
@@ -114,7 +116,6 @@ private:
     void createDataSets();
     static void setStatement(DataSet *query, const QString &sql, const QVariantMap &binds);
     bool isQuietError(const QSqlError &error) const;
-    void reportDataSetError(const DataSet *query);
     void connectionLost(const QString &reason);
 
     QString m_programDir;

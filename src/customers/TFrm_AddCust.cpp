@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "NumberEdit.h"
 #include "PriceColumns.h"
+#include "ProgramSettings.h"
 #include "ReferenceLists.h"
 #include "Session.h"
 #include "TFrm_Data.h"
@@ -143,8 +144,9 @@ void TFrm_AddCust::setUpLists()
 void TFrm_AddCust::cb_AutoClick()
 {
     const bool on = m_ui->cb_Auto->isChecked();
-    m_data.RunStatement(m_data.Qry_Temp, QStringLiteral("update T_SoftInfo set autocoding = :on"),
-                        {{QStringLiteral(":on"), on ? 1 : 0}});
+    QSqlError error;
+    if (!ProgramSettings(m_data).saveAutomaticCodes(on, &error))
+        m_data.reportDataError(error, QStringLiteral("T_SoftInfo"));
     m_session.setAutoCustCode(on);
     // Proposed codes are for new customers; an edited customer keeps its own.
     if (!isAdding())

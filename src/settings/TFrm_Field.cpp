@@ -2,6 +2,7 @@
 #include "ui_TFrm_Field.h"
 
 #include "ColumnChooser.h"
+#include "ColumnSettings.h"
 #include "MessageBoxes.h"
 #include "PriceColumns.h"
 #include "TFrm_Data.h"
@@ -119,26 +120,15 @@ void TFrm_Field::moveAll(QListWidget *from, QListWidget *to)
 
 void TFrm_Field::Btn_okClick()
 {
+    const auto captions = [](const QListWidget *list) {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    };
     // All or nothing: a failure leaves every column as it was.
     QSqlError error;
-    bool ok = m_data.beginTransaction(&error);
-    const auto store = [&](QListWidget *list, int show) {
-        for (int row = 0; ok && row < list->count(); ++row) {
-            // The caption is the key; one stored with blanks around it does not match.
-            ok = m_data.execute(QStringLiteral("update T_FieldShow set Show = :show "
-                                               "where Name = :name and lower(TableName) = lower(:config)"),
-                                {{QStringLiteral(":show"), show},
-                                 {QStringLiteral(":name"), list->item(row)->text().trimmed()},
-                                 {QStringLiteral(":config"), m_configName}},
-                                &error);
-        }
-    };
-    store(m_ui->SrcList, 0);
-    store(m_ui->DstList, 1);
-    if (ok)
-        ok = m_data.commit(&error);
-    if (!ok) {
-        m_data.rollback();
+    if (!ColumnSettings(m_data).setShown(m_configName, captions(m_ui->SrcList), captions(m_ui->DstList), &error)) {
         m_data.reportError(refusedText(), error, windowTitle(), QMessageBox::Warning);
         return;
     }

@@ -2,6 +2,7 @@
 #include "ui_TFrm_Softinfo.h"
 
 #include "MessageBoxes.h"
+#include "ProgramSettings.h"
 #include "TFrm_Data.h"
 
 #include <iterator>
@@ -47,32 +48,15 @@ TFrm_Softinfo::~TFrm_Softinfo() = default;
 
 void TFrm_Softinfo::btn_okClick()
 {
-    const QVariantMap values{{QStringLiteral(":company"), m_ui->Edit_name->text().trimmed()},
-                             {QStringLiteral(":regname"), m_ui->Edit_user->text().trimmed()},
-                             {QStringLiteral(":address"), m_ui->Edit_address->text().trimmed()},
-                             {QStringLiteral(":fax"), m_ui->Edit_fax->text().trimmed()},
-                             {QStringLiteral(":tel"), m_ui->Edit_tel->text().trimmed()},
-                             {QStringLiteral(":postcode"), m_ui->Edit_zip->text().trimmed()}};
-    DataSet *info = m_data.Qry_Custom;
-    bool stored;
-    if (info->isEmpty()) {
-        // The first save creates the row.
-        stored = m_data.RunStatement(m_data.Qry_Str,
-                                     QStringLiteral("insert into info (Company, Regname, Address, fax, tel, Postcode) "
-                                                    "values (:company, :regname, :address, :fax, :tel, :postcode)"),
-                                     values);
-    } else {
-        QVariantMap binds = values;
-        binds.insert(QStringLiteral(":id"), info->value(0, QStringLiteral("id")));
-        stored = m_data.RunStatement(m_data.Qry_Str,
-                                     QStringLiteral("update info set Company = :company, Regname = :regname, "
-                                                    "Address = :address, fax = :fax, tel = :tel, "
-                                                    "Postcode = :postcode where id = :id"),
-                                     binds);
-    }
-    if (!stored)
+    const ProgramSettings::Company company{m_ui->Edit_name->text().trimmed(),    m_ui->Edit_user->text().trimmed(),
+                                           m_ui->Edit_address->text().trimmed(), m_ui->Edit_zip->text().trimmed(),
+                                           m_ui->Edit_tel->text().trimmed(),     m_ui->Edit_fax->text().trimmed()};
+    QSqlError error;
+    if (!ProgramSettings(m_data).saveCompany(company, &error)) {
+        m_data.reportDataError(error, QStringLiteral("info"));
         return;
-    m_data.RunQuery(info, QStringLiteral("select * from info order by id"));
+    }
+    m_data.RunQuery(m_data.Qry_Custom, QStringLiteral("select * from info order by id"));
     MessageBoxes::plain(QStringLiteral("修改成功!"));
     accept();
 }

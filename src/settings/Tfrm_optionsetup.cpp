@@ -2,6 +2,7 @@
 #include "ui_Tfrm_optionsetup.h"
 
 #include "MessageBoxes.h"
+#include "ProgramSettings.h"
 #include "TFrm_Data.h"
 
 #include <QShowEvent>
@@ -42,20 +43,11 @@ void Tfrm_optionsetup::FormShow()
 
 void Tfrm_optionsetup::Button1Click()
 {
-    const QString name = m_ui->edit_programname->text().trimmed();
-    DataSet *settings = m_data.Qry_SoftInfo;
-    // The one settings row, or a new one where a database lacks it.
-    const bool stored = settings->isEmpty()
-                            ? m_data.RunStatement(m_data.Qry_Str,
-                                                  QStringLiteral("insert into T_SoftInfo (SoftName, Version, autocoding) "
-                                                                 "values (:name, '', 0)"),
-                                                  {{QStringLiteral(":name"), name}})
-                            : m_data.RunStatement(m_data.Qry_Str,
-                                                  QStringLiteral("update T_SoftInfo set SoftName = :name where SoftInfoID = :id"),
-                                                  {{QStringLiteral(":name"), name},
-                                                   {QStringLiteral(":id"), settings->value(0, QStringLiteral("SoftInfoID"))}});
-    if (!stored)
+    QSqlError error;
+    if (!ProgramSettings(m_data).saveProgramName(m_ui->edit_programname->text().trimmed(), &error)) {
+        m_data.reportDataError(error, QStringLiteral("T_SoftInfo"));
         return;
+    }
     FormShow();
     MessageBoxes::plain(QStringLiteral("修改成功"));
     emit programNameSaved();

@@ -1,10 +1,13 @@
 #include "OperatorAccounts.h"
 
 #include "CheckTree.h"
+#include "ColumnSettings.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TFrm_Data.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -206,7 +209,66 @@ bool OperatorAccounts::SyncPriceColumns(TFrm_Data &data, const QString &operator
                        {{QStringLiteral(":name"), operatorName}, {QStringLiteral(":code"), Session::priceFunctionCode()}}))
         return false;
     const bool shown = !data.Qry_Temp->isEmpty() && data.Qry_Temp->value(0, 0).toBool();
-    return data.RunStatement(data.Qry_Str,
-                             QStringLiteral("update T_FieldShow set Show = :show where DotSize = 1 or DotSize = 3"),
-                             {{QStringLiteral(":show"), shown ? 1 : 0}});
+    QSqlError error;
+    if (ColumnSettings(data).showPriceColumns(shown, &error))
+        return true;
+    data.reportDataError(error, QStringLiteral("T_FieldShow"));
+    return false;
+}
+
+OperatorAccounts::PasswordResult OperatorAccounts::changePassword(TFrm_Data &data, const PasswordChange &change,
+                                                                  QSqlError *error)
+{
+    if (!data.beginTransaction(error))
+        return PasswordResult::Failed;
+    const auto finish = [&data](PasswordResult result) {
+        data.rollback();
+        return result;
+    };
+    // Held until the commit, so that nobody changes the password between check and write.
+    QSqlQuery stored(data.database());
+    if (!data.connection().exec(stored,
+                                QStringLiteral("select UserID, Password from admin where UserName = :name")
+                                    + data.dialect().lockRowsClause(),
+                                {{QStringLiteral(":name"), change.name}}, DbConnection::Access::Write, error))
+        return finish(PasswordResult::Failed);
+    if (!stored.next())
+        return finish(PasswordResult::Gone);
+    const QVariant userId = stored.value(0);
+    if (!PasswordHash::matches(stored.value(1).toString(), change.current))
+        return finish(PasswordResult::WrongPassword);
+    if (change.confirmation != change.newPassword)
+        return finish(PasswordResult::NotConfirmed);
+    const QString hash = PasswordHash::hash(change.newPassword);
+    if (hash.isNull()) {
+        if (error)
+            *error = hashFailure();
+        return finish(PasswordResult::Unhashable);
+    }
+    int changed = 0;
+    if (!data.execute(QStringLiteral("update admin set Password = :password where UserID = :id"),
+                      {{QStringLiteral(":password"), hash}, {QStringLiteral(":id"), userId}}, error, &changed))
+        return finish(PasswordResult::Failed);
+    if (changed == 0)
+        return finish(PasswordResult::Gone);
+    return data.commit(error) ? PasswordResult::Changed : finish(PasswordResult::Failed);
+}
+
+bool OperatorAccounts::hashClearPassword(TFrm_Data &data, const QVariant &userId, const QString &stored,
+                                         const QString &password, QSqlError *error)
+{
+    const QString hash = PasswordHash::hash(password);
+    if (hash.isNull()) {
+        if (error)
+            *error = hashFailure();
+        return false;
+    }
+    if (!data.beginTransaction(error))
+        return false;
+    if (data.execute(QStringLiteral("update admin set Password = :hash where UserID = :id and coalesce(Password, '') = :old"),
+                     {{QStringLiteral(":hash"), hash}, {QStringLiteral(":id"), userId}, {QStringLiteral(":old"), stored}},
+                     error)
+        && data.commit(error))
+        return true;
+    return rollBack(data);
 }

@@ -3,6 +3,7 @@
 #include <QPair>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class TFrm_Data;
@@ -57,6 +58,24 @@ public:
 
     // Deletes operator userId and his permission rows.
     static bool remove(TFrm_Data &data, int userId, QSqlError *error);
+
+    struct PasswordChange
+    {
+        QString name;           // the operator logged in
+        QString current;        // each as typed
+        QString newPassword;
+        QString confirmation;
+    };
+    enum class PasswordResult { Changed, Gone, WrongPassword, NotConfirmed, Unhashable, Failed };
+    // Changes an operator's own password, read and written in one transaction: Gone when
+    // another workstation deleted him, WrongPassword when current is not his password,
+    // NotConfirmed when the confirmation differs from the new password, in this order.
+    static PasswordResult changePassword(TFrm_Data &data, const PasswordChange &change, QSqlError *error);
+    // Replaces the clear text password that an older database keeps for operator userId by
+    // its hash, unless it is no longer stored as read. False with the reason when it could
+    // not be stored.
+    static bool hashClearPassword(TFrm_Data &data, const QVariant &userId, const QString &stored,
+                                  const QString &password, QSqlError *error);
 
     // The price and amount columns of every grid follow function 0813 of operatorName.
     static bool SyncPriceColumns(TFrm_Data &data, const QString &operatorName);
