@@ -36,7 +36,6 @@ struct GoodsFixture : ServiceFixture
         run(QStringLiteral("insert into T_BillDetail (batch, GoodsCode, GoodsName, Number) values (:b, :c, 'x', 1)"),
             {{":b", batch}, {":c", goodsCode}});
     }
-    int count(const QString &sql, const QVariantMap &binds = {}) { return scalar(sql, binds).toInt(); }
     int linesOf(const QString &goodsCode)
     {
         return count(QStringLiteral("select count(*) from T_BillDetail where GoodsCode = :c"), {{":c", goodsCode}});

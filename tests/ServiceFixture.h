@@ -7,7 +7,7 @@
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
 #include "TFrm_Main.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QAction>
@@ -25,9 +25,9 @@
 
 // The program after a login, the customer browser open on customer K1. K1 has an
 // installation order with two goods lines, K2 one without any.
-struct ServiceFixture
+struct ServiceFixture : TestDatabase
 {
-    explicit ServiceFixture(const QString &engine) : home(engine), data(home.path()), main(data)
+    explicit ServiceFixture(const QString &engine) : TestDatabase(engine), main(data)
     {
         run(QStringLiteral("insert into custom (CustCode, Company, Tel, Address, model, batch, f_user) values "
                            "('K1', '格力空调专卖', '0731-8888', '长沙市五一路1号', 'KFR-35GW', 'AZ-2026-01-05-0001', 'Admin')"));
@@ -35,22 +35,6 @@ struct ServiceFixture
                            "('K2', '张三', '0731-9999', '岳阳市二号路', 'KFR-50LW', 'AZ-2026-01-05-0002', 'Admin')"));
         run(QStringLiteral("insert into T_BillDetail (batch, GoodsName) values ('AZ-2026-01-05-0001', '挂机 KFR-35GW')"));
         run(QStringLiteral("insert into T_BillDetail (batch, GoodsName) values ('AZ-2026-01-05-0001', '柜机 KFR-72LW')"));
-    }
-
-    void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-    QVariant scalar(const QString &sql, const QVariantMap &binds = {})
-    {
-        return data.RunQuery(data.Qry_Temp, sql, binds) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
-    }
-    // The columns of the one row a statement gives, by name.
-    QVariantMap row(const QString &sql, const QVariantMap &binds = {})
-    {
-        QVariantMap values;
-        if (data.RunQuery(data.Qry_Temp, sql, binds) && data.Qry_Temp->recordCount() == 1) {
-            for (int c = 0; c < data.Qry_Temp->fields().count(); ++c)
-                values.insert(data.Qry_Temp->fieldName(c).toLower(), data.Qry_Temp->value(0, c));
-        }
-        return values;
     }
 
     void open(const QString &operatorName = QStringLiteral("Admin"), const QString &customer = QStringLiteral("K1"))
@@ -63,8 +47,6 @@ struct ServiceFixture
 
     QAction *command(const char *name) const { return main.command(QString::fromLatin1(name)); }
 
-    TestHome home;
-    TFrm_Data data;
     TFrm_Main main;
 };
 

@@ -62,39 +62,20 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 
-    void orderNumbers_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QStringList>("taken");
-        QTest::addColumn<QString>("shown");
-        const QString d = today();
-        const QString yesterday = QStringLiteral("WX-") + QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + "-";
-        const QList<QPair<QStringList, QString>> cases = {
-            {{}, d + "0001"},
-            {{d + "0008", d + "0009"}, d + "0010"},
-            {{yesterday + "0005"}, d + "0001"},
-            {{d + "9999"}, d + "10000"},
-            {{d + "10000", d + "9999"}, d + "10001"},
-            {{d + "0003", d + "00AB"}, d + "0004"},
-        };
-        TestHome::addEngineRows({"first of the day", "tenth", "new day", "past 9999", "five digits", "sequence not digits"},
-                                [&cases](QTestData &row, int i) { row << cases[i].first << cases[i].second; });
-    }
-    void orderNumbers()
+    // The day's next number (the numbering itself is the order store's), not to be typed over.
+    void orderNumberShown_data() { TestHome::addEngineRows(); }
+    void orderNumberShown()
     {
         QFETCH(QString, engine);
-        QFETCH(QStringList, taken);
-        QFETCH(QString, shown);
         ServiceFixture f(engine);
-        for (const QString &number : std::as_const(taken))
-            addOrder(f, QStringLiteral("K2"), number);
+        addOrder(f, QStringLiteral("K2"), today() + "0008");
         f.open();
         QString number;
         QVERIFY(withModal<TFrm_AddSchedule>([&] { f.command("AddSchedule")->trigger(); }, [&](TFrm_AddSchedule *dialog) {
             number = control<QLineEdit>(dialog, "Edit_danhao")->text();
             QVERIFY(control<QLineEdit>(dialog, "Edit_danhao")->isReadOnly());
         }));
-        QCOMPARE(number, shown);
+        QCOMPARE(number, today() + "0009");
     }
 
     void twoOrdersInOneOpening_data() { TestHome::addEngineRows(); }

@@ -1,6 +1,5 @@
 #include "RecordEditor.h"
 
-#include "DailyNumbers.h"
 #include "DataSet.h"
 #include "EnterMovesFocus.h"
 #include "MessageBoxes.h"
@@ -18,13 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QStringList>
 #include <QTextEdit>
 
 namespace {
 const QString RefusalCaption = QStringLiteral("提醒");
-const QString CustomerKey = QStringLiteral("CustID");
 } // namespace
 
 RecordEditor::RecordEditor(TFrm_Data &data, Mode mode, QWidget *parent)
@@ -111,141 +107,65 @@ void RecordEditor::showRefusal(const QString &text)
     MessageBoxes::box(text, RefusalCaption, QMessageBox::Information, QMessageBox::Ok);
 }
 
+QString RecordEditor::tooLongText(const WriteResult &result)
+{
+    return QStringLiteral("“%1”最多只能有 %2 个字符，现在有 %3 个。").arg(result.field).arg(result.size).arg(result.length);
+}
+
 bool RecordEditor::fitsColumns(const QString &table, const Fields &fields)
 {
-    for (const auto &field : fields) {
-        const ColumnDefinition *column = findColumn(table, field.first);
-        if (!column || column->type != SqlDialect::ColumnType::Text || field.second.userType() != QMetaType::QString)
-            continue;
-        const int length = textLength(field.second.toString());
-        if (length > column->size) {
-            MessageBoxes::box(QStringLiteral("“%1”最多只能有 %2 个字符，现在有 %3 个。")
-                                  .arg(columnCaption(table, field.first))
-                                  .arg(column->size)
-                                  .arg(length),
-                              RefusalCaption, QMessageBox::Information, QMessageBox::Ok);
-            return false;
-        }
-    }
-    return true;
+    const WriteResult result = WriteResult::checkLengths(table, fields);
+    if (result.done())
+        return true;
+    showRefusal(tooLongText(result));
+    return false;
 }
 
-bool RecordEditor::copyFromCustomer(const CustomerCopies &copies, Fields *fields, QSqlError *error)
+QVariant RecordEditor::customerKey() const
 {
-    QStringList columns;
-    for (const auto &copy : copies)
-        columns << copy.second;
-    QSqlQuery customer(m_data.database());
-    const QString sql = QStringLiteral("SELECT %1 FROM custom WHERE %2 = :id").arg(columns.join(QStringLiteral(", ")), CustomerKey)
-                      + m_data.dialect().lockRowsClause();
-    const QVariant id = m_data.Qry_Cust->key(m_data.Qry_Cust->currentRow());
-    if (!m_data.connection().exec(customer, sql, {{QStringLiteral(":id"), id}}, DbConnection::Access::Read, error))
-        return false;
-    if (!customer.next())
-        return false;
-    for (int i = 0; i < copies.size(); ++i)
-        fields->append({copies[i].first, customer.value(i)});
-    return true;
+    return m_data.Qry_Cust->key(m_data.Qry_Cust->currentRow());
 }
 
-bool RecordEditor::writeRecord(DataSet *records, const QString &table, const QString &keyField, Fields fields,
-                               const CustomerCopies &copies, QSqlError *error)
+bool RecordEditor::showSaved(DataSet *records, const WriteResult &result)
 {
-    if (!fitsColumns(table, fields))
+    switch (result.outcome) {
+    case WriteResult::Outcome::Done:
+        break;
+    case WriteResult::Outcome::TooLong:
+        showRefusal(tooLongText(result));
         return false;
-    QSqlError failure;
-    const auto fail = [&](const QString &refusal) {
-        m_data.rollback();
-        if (!refusal.isEmpty())
-            showRefusal(refusal);
-        else if (error)
-            *error = failure;
-        else
-            m_data.reportError(QStringLiteral("保存数据失败!"), failure, RefusalCaption);
+    case WriteResult::Outcome::ChangedElsewhere:
+        showRefusal(changedElsewhereText());
         return false;
-    };
-    if (!m_data.beginTransaction(&failure))
-        return fail(QString());
-    if (!copies.isEmpty() && !copyFromCustomer(copies, &fields, &failure))
-        return fail(failure.isValid() ? QString() : customerGoneText());
-
-    QStringList columns;
-    QVariantMap binds;
-    for (int i = 0; i < fields.size(); ++i) {
-        columns << fields[i].first;
-        binds.insert(QStringLiteral(":f%1").arg(i), fields[i].second);
+    case WriteResult::Outcome::DeletedElsewhere:
+        showRefusal(deletedElsewhereText());
+        return false;
+    case WriteResult::Outcome::CustomerGone:
+        showRefusal(customerGoneText());
+        return false;
+    case WriteResult::Outcome::Duplicate:
+    case WriteResult::Outcome::Failed:
+        m_data.reportError(QStringLiteral("保存数据失败!"), result.error, RefusalCaption);
+        return false;
     }
-    QVariant key;
-    int rowsAffected = 0;
-    if (isAdding()) {
-        QStringList placeholders;
-        for (int i = 0; i < fields.size(); ++i)
-            placeholders << QStringLiteral(":f%1").arg(i);
-        QSqlQuery insert(m_data.database());
-        if (!m_data.connection().exec(insert,
-                                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                                      binds, DbConnection::Access::Write, &failure))
-            return fail(QString());
-        key = insert.lastInsertId();
-    } else {
-        key = m_loadedKey.isValid() ? m_loadedKey : records->key(records->currentRow());
-        QStringList assignments;
-        for (int i = 0; i < columns.size(); ++i)
-            assignments << QStringLiteral("%1 = :f%2").arg(columns[i]).arg(i);
-        QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :as_key").arg(table, assignments.join(QStringLiteral(", ")), keyField);
-        binds.insert(QStringLiteral(":as_key"), key);
-        if (records->fieldIndex(QString::fromLatin1(RowVersionColumn)) >= 0) {
-            const QVariant version = m_loadedKey.isValid() ? m_loadedVersion : records->value(QString::fromLatin1(RowVersionColumn));
-            sql += QStringLiteral(" AND COALESCE(%1, 0) = :as_version").arg(QString::fromLatin1(RowVersionColumn));
-            binds.insert(QStringLiteral(":as_version"), version.toLongLong());
-        }
-        if (!m_data.execute(sql, binds, &failure, &rowsAffected))
-            return fail(QString());
-        if (rowsAffected == 0) {
-            QSqlQuery probe(m_data.database());
-            const bool exists = m_data.connection().exec(probe, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :k").arg(table, keyField),
-                                                         {{QStringLiteral(":k"), key}})
-                             && probe.next();
-            return fail(exists ? changedElsewhereText() : deletedElsewhereText());
-        }
-    }
-    if (!m_data.commit(&failure))
-        return fail(QString());
-    if (records->isOpen() && records->refreshRecord(key))
-        records->locateKey(key);
+    if (records->isOpen() && records->refreshRecord(result.key))
+        records->locateKey(result.key);
     // The record as written is what the next save of this dialog writes over.
-    if (!isAdding() && records->key(records->currentRow()) == key)
+    if (!isAdding() && records->key(records->currentRow()) == result.key)
         recordLoaded(records);
     return true;
 }
 
-bool RecordEditor::deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField,
-                                       const QString &numberColumn)
+bool RecordEditor::deleteCurrentRecord(TFrm_Data &data, DataSet *records,
+                                       const std::function<WriteResult(const QVariant &key)> &remove)
 {
     const int row = records->currentRow();
     if (row < 0)
         return false;
-    QSqlError error;
-    const QVariantMap key{{QStringLiteral(":key"), records->key(row)}};
-    const auto remove = [&] {
-        if (!data.beginTransaction(&error))
-            return false;
-        QSqlQuery number(data.database());
-        const bool ok = (numberColumn.isEmpty()
-                         || (data.connection().exec(number,
-                                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key").arg(numberColumn, table, keyField)
-                                                        + data.dialect().lockRowsClause(),
-                                                    key, DbConnection::Access::Read, &error)
-                             && (!number.next() || DailyNumbers::keepIssued(data, {number.value(0).toString()}, &error))))
-                        && data.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(table, keyField), key, &error)
-                        && data.commit(&error);
-        if (!ok)
-            data.rollback();
-        return ok;
-    };
-    if (!remove()) {
-        data.reportError(QStringLiteral("删除记录失败!"), error, RefusalCaption);
+    const WriteResult result = remove(records->key(row));
+    // A record another workstation deleted first is gone as asked.
+    if (!result.done() && result.outcome != WriteResult::Outcome::DeletedElsewhere) {
+        data.reportError(QStringLiteral("删除记录失败!"), result.error, RefusalCaption);
         return false;
     }
     if (records->reopen())

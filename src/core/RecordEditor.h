@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include "DataSet.h"
+#include "WriteResult.h"
 
 #include <QHash>
 #include <QPair>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -20,9 +22,8 @@ class TFrm_Data;
 // navigator over the data set being edited, Enter moving to the next control, and list
 // buttons that open the reference list behind a drop-down at its page.
 //
-// Writes are guarded: an edit writes over the record only while it is still as it was loaded
-// (its update count), and a record that belongs to a customer is written only while that
-// customer exists, with the customer's code and name as stored at that moment.
+// The stores write the records; an editor collects what was typed, hands it to its store and
+// shows here what the write did.
 class RecordEditor : public QDialog
 {
     Q_OBJECT
@@ -35,9 +36,7 @@ public:
     bool isAdding() const { return m_mode == Mode::Add; }
 
     // A record's columns with their values, in the order they are written.
-    using Fields = QVector<QPair<QString, QVariant>>;
-    // Columns of a record taken from its customer's row: record column, customer column.
-    using CustomerCopies = QVector<QPair<QString, QString>>;
+    using Fields = RecordFields;
 
     // Opens an editor modally while its global reference points to it; nothing happens when
     // the data set it needs (the customers to add to, the records to edit) is empty, and a
@@ -52,11 +51,10 @@ public:
         editor.exec();
     }
 
-    // Deletes the current row of records from table (found by keyField); the data set
-    // reopens near the same position. A database error is shown and changes nothing. A row
-    // carrying a daily order number in numberColumn keeps that number from being handed out again.
-    static bool deleteCurrentRecord(TFrm_Data &data, DataSet *records, const QString &table, const QString &keyField,
-                                    const QString &numberColumn = QString());
+    // Deletes the current row of records by remove (a store's, given the row's key); the data
+    // set reopens near the same position. A database error is shown and changes nothing.
+    static bool deleteCurrentRecord(TFrm_Data &data, DataSet *records,
+                                    const std::function<WriteResult(const QVariant &key)> &remove);
 
     // Esc, the close box and the exit button: with something typed and not saved the
     // operator is asked first, and No keeps the dialog open.
@@ -69,6 +67,7 @@ public:
     // a message naming the field.
     static bool fitsColumns(const QString &table, const Fields &fields);
     static bool fitsColumns(const QString &table, const QVariantMap &values);
+    static QString tooLongText(const WriteResult &result);
 
     static QString changedElsewhereText();
     static QString deletedElsewhereText();
@@ -90,13 +89,12 @@ protected:
     void recordLoaded(const QVariant &key, const QVariant &version);
     QVariant loadedKey() const { return m_loadedKey; }
     QVariant loadedVersion() const { return m_loadedVersion; }
-    // Adding: inserts fields as a new row of table; editing: updates the loaded record. One
-    // transaction, so a failure writes nothing; columns named in copies are taken from the
-    // current customer's stored row. Then the row is shown and current in records. A refusal
-    // (too long, changed or deleted elsewhere, customer gone) is always shown here; a
-    // database error is shown too, unless the caller takes it in error.
-    bool writeRecord(DataSet *records, const QString &table, const QString &keyField, Fields fields,
-                     const CustomerCopies &copies = {}, QSqlError *error = nullptr);
+    // The current customer, whose records the editor adds and edits.
+    QVariant customerKey() const;
+    // Shows what a store's write of the record did: a refusal (too long, changed or deleted
+    // elsewhere, customer gone) or the database's error; a record written is shown and
+    // current in records, and is what the next save of this dialog writes over.
+    bool showSaved(DataSet *records, const WriteResult &result);
     // The navigator moved to another row of the data set.
     virtual void recordMoved() = 0;
     // Checks and writes what the controls hold, as the OK button does, without closing or
@@ -114,9 +112,7 @@ private:
     using FieldValues = QHash<const QWidget *, QString>;
     FieldValues fieldValues() const;
     static bool currentRecordExists(const DataSet *records);
-    // Reads the current customer inside the write transaction; false when it is gone.
-    bool copyFromCustomer(const CustomerCopies &copies, Fields *fields, QSqlError *error);
-    void showRefusal(const QString &text);
+    static void showRefusal(const QString &text);
     bool mayLeaveRecord();
 
     Mode m_mode;

@@ -2,6 +2,7 @@
 #include "ui_TFrm_AddBill.h"
 
 #include "CellText.h"
+#include "ComplaintStore.h"
 #include "DataSet.h"
 #include "MessageBoxes.h"
 #include "Session.h"
@@ -14,8 +15,6 @@
 QPointer<TFrm_AddBill> Frm_AddBill;
 
 namespace {
-const QString ComplaintTable = QStringLiteral("T_Bill");
-const QString ComplaintKey = QStringLiteral("lD");
 const QString LevelList = QStringLiteral("Dict_tslevel");
 const QString InstallerList = QStringLiteral("Dict_people");
 constexpr int TextLength = 50;
@@ -61,7 +60,7 @@ void TFrm_AddBill::DelBill(TFrm_Data &data)
     if (MessageBoxes::box(QStringLiteral("你确定要删除这条投诉记录吗？"), QStringLiteral("警告 "), QMessageBox::Information,
                           QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
-        deleteCurrentRecord(data, data.Qry_Bill, ComplaintTable, ComplaintKey);
+        deleteCurrentRecord(data, data.Qry_Bill, [&data](const QVariant &key) { return ComplaintStore(data).remove(key); });
 }
 
 void TFrm_AddBill::showEvent(QShowEvent *event)
@@ -157,7 +156,7 @@ bool TFrm_AddBill::saveChanges()
         {QStringLiteral("BillDate"), when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
         {QStringLiteral("F_User"), m_session.OperatorName()},
     };
-    const CustomerCopies fromCustomer = {{QStringLiteral("CustName"), QStringLiteral("Company")},
-                                         {QStringLiteral("CustCode"), QStringLiteral("CustCode")}};
-    return writeRecord(m_data.Qry_Bill, ComplaintTable, ComplaintKey, fields, fromCustomer);
+    ComplaintStore store(m_data);
+    return showSaved(m_data.Qry_Bill, isAdding() ? store.add(customerKey(), fields)
+                                                 : store.edit(loadedKey(), loadedVersion(), customerKey(), fields));
 }

@@ -4,6 +4,7 @@
 #include "CellText.h"
 #include "DataSet.h"
 #include "MessageBoxes.h"
+#include "ReturnVisitStore.h"
 #include "Session.h"
 #include "TFrm_Data.h"
 
@@ -13,8 +14,6 @@
 QPointer<TFrm_AddContact> Frm_AddContact;
 
 namespace {
-const QString VisitTable = QStringLiteral("contact");
-const QString VisitKey = QStringLiteral("ContactID");
 const QString InstallerList = QStringLiteral("Dict_people");
 constexpr int NameLength = 50;
 } // namespace
@@ -50,7 +49,7 @@ void TFrm_AddContact::DelContact(TFrm_Data &data)
     if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, QStringLiteral("你确定要删除该回访记录吗！"),
                              QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
-        deleteCurrentRecord(data, data.Qry_Contact, VisitTable, VisitKey);
+        deleteCurrentRecord(data, data.Qry_Contact, [&data](const QVariant &key) { return ReturnVisitStore(data).remove(key); });
 }
 
 void TFrm_AddContact::showEvent(QShowEvent *event)
@@ -126,7 +125,7 @@ bool TFrm_AddContact::saveChanges()
         {QStringLiteral("Birthday"), m_ui->DateTimePicker1->date()},
         {QStringLiteral("f_user"), m_session.OperatorName()},
     };
-    const CustomerCopies fromCustomer = {{QStringLiteral("Company"), QStringLiteral("Company")},
-                                         {QStringLiteral("CustCode"), QStringLiteral("CustCode")}};
-    return writeRecord(m_data.Qry_Contact, VisitTable, VisitKey, fields, fromCustomer);
+    ReturnVisitStore store(m_data);
+    return showSaved(m_data.Qry_Contact, isAdding() ? store.add(customerKey(), fields)
+                                                    : store.edit(loadedKey(), loadedVersion(), customerKey(), fields));
 }

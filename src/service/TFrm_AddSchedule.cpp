@@ -2,10 +2,10 @@
 #include "ui_TFrm_AddSchedule.h"
 
 #include "CellText.h"
-#include "DailyNumbers.h"
 #include "DataSet.h"
 #include "MessageBoxes.h"
 #include "NumberEdit.h"
+#include "OrderStore.h"
 #include "PriceColumns.h"
 #include "Session.h"
 #include "TFrm_Data.h"
@@ -14,30 +14,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QSignalBlocker>
 
 QPointer<TFrm_AddSchedule> Frm_AddSchedule;
 
 namespace {
-const QString OrderTable = QStringLiteral("T_Schedule");
-const QString OrderKey = QStringLiteral("ScheduleID");
-const QString NumberColumn = QStringLiteral("danhao");
 const QString FeeNotNumberText = QStringLiteral("服务费用必须是数字！");
 constexpr int TextLength = 50;
 // The reminder date picker's lowest date stands for "no date".
 const QDate NoReminderDate(1900, 1, 1);
-// Numbers lost to other workstations in a row before the save gives up.
-constexpr int MaxRenumbering = 20;
-
-void setField(RecordEditor::Fields &fields, const QString &column, const QVariant &value)
-{
-    for (auto &field : fields) {
-        if (field.first == column)
-            field.second = value;
-    }
-}
-
 void clearCombo(QComboBox *combo)
 {
     combo->setCurrentIndex(-1);
@@ -104,15 +89,15 @@ void TFrm_AddSchedule::DelSchedule(TFrm_Data &data)
     if (MessageBoxes::box(QStringLiteral("您确定要删除这条维修记录吗？"), QStringLiteral("警告"), QMessageBox::Information,
                           QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
-        deleteCurrentRecord(data, data.Qry_Schedule, OrderTable, OrderKey, NumberColumn);
+        deleteCurrentRecord(data, data.Qry_Schedule, [&data](const QVariant &key) { return OrderStore(data).remove(key); });
 }
 
 QString TFrm_AddSchedule::OrderNumberFor(TFrm_Data &data, const QDate &day)
 {
     QSqlError error;
-    const QString number = DailyNumbers::next(data, OrderTable, NumberColumn, QStringLiteral("WX"), day, nullptr, &error);
+    const QString number = OrderStore(data).nextNumber(day, &error);
     if (number.isEmpty())
-        data.reportError(QStringLiteral("无法生成维修单号。"), error, QStringLiteral("提醒"));
+        reportNoNumber(data, error);
     return number;
 }
 
@@ -309,7 +294,7 @@ bool TFrm_AddSchedule::saveChanges()
         {QStringLiteral("fee"), fee},
         {QStringLiteral("depart"), m_ui->combo_depart->currentText()},
         {QStringLiteral("Memo"), m_ui->Memo1->toPlainText()},
-        {NumberColumn, m_ui->Edit_danhao->text()},
+        {OrderStore::numberColumn(), m_ui->Edit_danhao->text()},
         {QStringLiteral("F_User"), m_session.OperatorName()},
         {QStringLiteral("Subject"), m_ui->Combo_xz->currentText()},
         {QStringLiteral("Contact"), m_ui->Combo_fw->currentText()},
@@ -318,45 +303,29 @@ bool TFrm_AddSchedule::saveChanges()
     return readReminder(&fields) && saveOrder(fields);
 }
 
-bool TFrm_AddSchedule::saveOrder(Fields fields)
+bool TFrm_AddSchedule::saveOrder(const Fields &fields)
 {
-    // The customer's code, name, telephone and address as stored when the order is saved.
-    const CustomerCopies fromCustomer = {{QStringLiteral("Company"), QStringLiteral("Company")},
-                                         {QStringLiteral("CustCode"), QStringLiteral("CustCode")},
-                                         {QStringLiteral("tel"), QStringLiteral("Tel")},
-                                         {QStringLiteral("address"), QStringLiteral("Address")}};
+    OrderStore store(m_data);
     if (!isAdding())
-        return writeRecord(m_data.Qry_Schedule, OrderTable, OrderKey, fields, fromCustomer);
+        return showSaved(m_data.Qry_Schedule, store.edit(loadedKey(), loadedVersion(), customerKey(), fields));
     // The number was taken when the dialog showed it; another workstation may have saved it
-    // since. The unique index refuses it then, and the order takes the next free one.
+    // since, and then the order takes the next free one.
     const QString shown = m_ui->Edit_danhao->text();
-    QString number = shown;
-    for (int attempt = 0;; ++attempt) {
-        setField(fields, NumberColumn, number);
-        QSqlError error;
-        if (writeRecord(m_data.Qry_Schedule, OrderTable, OrderKey, fields, fromCustomer, &error))
-            break;
-        if (!error.isValid())
-            return false;   // refused with a message of its own
-        const bool lostNumber = attempt < MaxRenumbering && !number.isEmpty() && orderNumberTaken(number);
-        if (!lostNumber) {
-            m_data.reportError(QStringLiteral("保存数据失败!"), error, QStringLiteral("提醒"));
-            return false;
-        }
-        number = OrderNumberFor(m_data, m_numberDay);
-        if (number.isEmpty())
-            return false;
+    QString number;
+    const WriteResult result = store.add(customerKey(), fields, m_numberDay, &number);
+    if (!result.done() && number.isEmpty() && !shown.isEmpty()) {
+        reportNoNumber(m_data, result.error);
+        return false;
     }
+    if (!showSaved(m_data.Qry_Schedule, result))
+        return false;
     if (number != shown)
         MessageBoxes::box(QStringLiteral("维修单号 %1 已被其他工作站使用，本单已保存为 %2。").arg(shown, number),
                           QStringLiteral("提示"), QMessageBox::Information);
     return true;
 }
 
-bool TFrm_AddSchedule::orderNumberTaken(const QString &number)
+void TFrm_AddSchedule::reportNoNumber(TFrm_Data &data, const QSqlError &error)
 {
-    QSqlQuery query(m_data.database());
-    return m_data.connection().exec(query, QStringLiteral("select ScheduleID from T_Schedule where danhao = :number"),
-                                    {{QStringLiteral(":number"), number}})
-        && query.next();
+    data.reportError(QStringLiteral("无法生成维修单号。"), error, QStringLiteral("提醒"));
 }

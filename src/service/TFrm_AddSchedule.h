@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QSqlError>
 #include <memory>
 
 namespace Ui { class TFrm_AddSchedule; }
@@ -42,8 +43,8 @@ private:
     bool readFee(QVariant *fee) const;
     // Adds the reminder columns the operator changed; false when a ticked box lacks a date.
     bool readReminder(Fields *fields);
-    bool saveOrder(Fields fields);
-    bool orderNumberTaken(const QString &number);
+    bool saveOrder(const Fields &fields);
+    static void reportNoNumber(TFrm_Data &data, const QSqlError &error);
     void fillUnitModels();
 
     std::unique_ptr<Ui::TFrm_AddSchedule> m_ui;
