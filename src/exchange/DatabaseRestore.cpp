@@ -7,6 +7,7 @@
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
 #include "RowCopy.h"
+#include "Schema.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
 #include "TFrm_Data.h"
@@ -235,7 +236,8 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
     }
     RowCopy copy(source, m_data.connection());
     copy.setProgress([this](qint64 done, qint64 total) { report(loadingStep(), done, total); });
-    if (!copy.run(reason)) {
+    // A backup of an older program holds customers without the readings of their names.
+    if (!copy.run(reason) || !Schema::fillNameReadings(m_data.connection(), reason)) {
         m_data.rollback();
         return false;
     }
