@@ -178,7 +178,7 @@ double importWorkbook(const QString &home, const QString &file, int *succeeded)
     std::fprintf(stderr, "read %.0f ms\n", milliseconds(timer));
     ImportMapping::prefill(data, QStringLiteral("custom"), sheet.row(0));
     CustomerImport import(data.database(), data.dialect(), sheet, ImportMapping::activePairs(data, QStringLiteral("custom")),
-                          &THzSpell::PinyinInitials);
+                          {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
     while (!import.atEnd())
         import.importRows(CustomerImport::BatchRows);
     *succeeded = import.succeeded();

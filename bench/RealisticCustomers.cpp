@@ -71,7 +71,8 @@ const Weighted Installers[] = {{"刘师傅", 4}, {"王师傅", 3}, {"陈师傅",
 
 const char *const Columns[] = {"CustCode", "Company", "airframe", "Type", "model", "taishu", "retail", "money",
                                "Address", "Mobile", "Tel", "place", "buydate", "installdate", "batch",
-                               "people", "isgathering", "gathering", "f_user", "pinyin"};
+                               "people", "isgathering", "gathering", "f_user", "pinyin",
+                               "pinyin_readings"};
 constexpr int ColumnCount = int(sizeof(Columns) / sizeof(Columns[0]));
 
 QVariantList customerRow(int n, std::mt19937 &random)
@@ -116,7 +117,8 @@ QVariantList customerRow(int n, std::mt19937 &random)
             paid,
             paid ? price * quantity : 0.0,
             pick(Operators, random),
-            THzSpell::PinyinInitials(name).trimmed()};
+            THzSpell::PinyinInitials(name).trimmed(),
+            THzSpell::InitialsReadings(name)};
 }
 
 bool execute(QSqlQuery &query, const QString &sql, const QVariantList &values = {})

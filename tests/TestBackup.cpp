@@ -481,6 +481,33 @@ private slots:
         }
     }
 
+    // A backup of an older program holds no pinyin readings: the restored customers receive
+    // them, so the name search finds them as it finds customers saved now.
+    void restoreOfAnOlderBackupFillsTheReadings_data() { TestHome::addEngineRows(); }
+    void restoreOfAnOlderBackupFillsTheReadings()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.open();
+        QTemporaryDir folder;
+        const QString backupFile = folder.filePath(QStringLiteral("older.db"));
+        QVERIFY(writeBackup(f, backupFile));
+        changeFile(backupFile, {QStringLiteral("alter table custom drop column pinyin_readings"),
+                                QStringLiteral("update T_SchemaVersion set Version = 4"),
+                                QStringLiteral("insert into custom (CustCode, Company, pinyin) values ('N1', '长沙电器', 'zsdq')")});
+        MessageRecorder messages;
+        QVERIFY(inBackupWindow(f, [&](TFrm_Backup *dialog) {
+            chooseFolder(dialog, folder.path());
+            QVERIFY(chooseFile(dialog, backupFile));
+            click(dialog, "Btn_Store");
+        }));
+        QCOMPARE(messages.texts().last(), QStringLiteral("数据恢复成功!"));
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'N1'")).toString(),
+                 QStringLiteral("zsdq csdq"));
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'N1'")).toString(), QStringLiteral("zsdq"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom where pinyin_readings is null")).toInt(), 0);
+    }
+
     // Before the database in use is replaced the clerk is asked, with what the file holds and
     // where the present data will be kept; No (also Enter's answer) leaves everything as it was.
     void restoreAsksFirst_data()

@@ -1,3 +1,4 @@
+#include "CustomerStore.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
@@ -39,9 +40,12 @@ class TestCustomBrowser : public QObject
 
     struct Fixture
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), main(data)
+        // olderProgram: statements that leave the database as an older program left it, run
+        // before this program opens it.
+        explicit Fixture(const QString &engine, const QStringList &olderProgram = {})
+            : home(engine), older(home, olderProgram), data(home.path()), main(data)
         {
-            // code, name, pinyin, paid, owner, mobile
+            // code, name, pinyin (also as readings), paid, owner, mobile
             const QList<QStringList> customers = {
                 {"K1", "格力空调专卖", "glktzm", "0", "Admin", "13800000001"},
                 {"K2", "张三", "zs", "1", "Admin", "13900000002"},
@@ -51,8 +55,8 @@ class TestCustomBrowser : public QObject
             };
             for (const QStringList &c : customers)
                 data.RunStatement(data.Qry_Str,
-                                  QStringLiteral("insert into custom (CustCode, Company, pinyin, isgathering, f_user, Mobile, money) "
-                                                 "values (:c, :n, :p, :g, :u, :m, 100)"),
+                                  QStringLiteral("insert into custom (CustCode, Company, pinyin, pinyin_readings, isgathering, f_user, Mobile, money) "
+                                                 "values (:c, :n, :p, :p, :g, :u, :m, 100)"),
                                   {{":c", c[0]}, {":n", c[1]}, {":p", c[2]}, {":g", c[3] == "1"}, {":u", c[4]}, {":m", c[5]}});
             for (const char *owner : {"Admin", "bob", "bob"}) {
                 data.RunStatement(data.Qry_Str, QStringLiteral("insert into contact (CustCode, Name, f_user) values ('K1', 'v', :u)"), {{":u", owner}});
@@ -108,7 +112,20 @@ class TestCustomBrowser : public QObject
             return data.RunQuery(data.Qry_Temp, sql) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
         }
 
+        struct OlderProgram
+        {
+            OlderProgram(const TestHome &home, const QStringList &statements)
+            {
+                if (statements.isEmpty())
+                    return;
+                TFrm_Data data(home.path());
+                for (const QString &sql : statements)
+                    QVERIFY2(data.RunStatement(data.Qry_Temp, sql), qPrintable(sql));
+            }
+        };
+
         TestHome home;
+        OlderProgram older;
         TFrm_Data data;
         TFrm_Main main;
     };
@@ -255,7 +272,7 @@ private slots:
             seen = f.codes();
             break;
         case 3:
-            QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set pinyin = 'kt' where CustCode in ('K1', 'K5')")));
+            QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("update custom set pinyin = 'kt', pinyin_readings = 'kt' where CustCode in ('K1', 'K5')")));
             f.search(QStringLiteral("用户名称"), QStringLiteral("kt"));
             seen = f.codes();
             break;
@@ -523,6 +540,55 @@ private slots:
         QCOMPARE(f.main.statusPanel(1)->text(), QStringLiteral("当前共有 %1 条用户记录").arg(found.size()));
         QCOMPARE(Frm_Custom->Grid_Cust()->footerText(1), QString::number(found.size()));
         QVERIFY(Frm_Custom->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->isEnabled());
+    }
+
+    // A name is found by the initials of any common reading of its characters (长沙 as cs and
+    // zs), also when an older program stored it: the upgrade gives it its readings.
+    void nameSearchFollowsCommonReadings_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("older");
+        TestHome::addEngineRows({"saved now", "saved by an older program"},
+                                [](QTestData &row, int i) { row << (i == 1); });
+    }
+    void nameSearchFollowsCommonReadings()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, older);
+        const QStringList olderProgram = {
+            QStringLiteral("alter table custom drop column pinyin_readings"),
+            QStringLiteral("update T_SchemaVersion set Version = 4"),
+            QStringLiteral("insert into custom (CustCode, Company, pinyin, f_user) values ('N1', '长沙电器', 'zsdq', 'Admin')"),
+            QStringLiteral("insert into custom (CustCode, Company, pinyin, f_user) values ('N2', '重庆空调', 'zqkt', 'Admin')"),
+        };
+        Fixture f(engine, older ? olderProgram : QStringList());
+        if (QTest::currentTestFailed())
+            return;
+        if (!older) {
+            CustomerStore store(f.data);
+            for (const auto &[code, name] : {std::pair{"N1", "长沙电器"}, std::pair{"N2", "重庆空调"}}) {
+                const CustomerStore::Result added = store.add(
+                    {{"CustCode", code}, {"Company", QString::fromUtf8(name)}, {"f_user", "Admin"}}, QDate::currentDate());
+                QVERIFY2(added.outcome == CustomerStore::Outcome::Done, qPrintable(added.error.text()));
+            }
+        }
+        f.open();
+        MessageRecorder messages;
+        const std::pair<const char *, QStringList> cases[] = {
+            {"cs", {"N1"}}, {"zs", {"K2", "N1"}}, {"CS", {"N1"}}, {"csdq", {"N1"}}, {"zsdq", {"N1"}},
+            {"cq", {"N2"}}, {"zq", {"N2"}}, {"cqkd", {"N2"}}, {"长沙", {"N1"}},
+            // No key spans two readings of one name.
+            {"qc", {}}, {"tc", {}},
+        };
+        for (const auto &[key, found] : cases) {
+            f.search(QStringLiteral("用户名称"), QString::fromUtf8(key));
+            QVERIFY2(f.codes() == found, qPrintable(QStringLiteral("%1: %2").arg(key, f.codes().join(','))));
+        }
+        QVERIFY(messages.messages().isEmpty());
+        // The stored initials keep the customary reading, as printed lists show them.
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'N1'")).toString(), QStringLiteral("zsdq"));
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'N1'")).toString(),
+                 QStringLiteral("zsdq csdq"));
     }
 
     void searchByOtherColumns_data() { TestHome::addEngineRows(); }

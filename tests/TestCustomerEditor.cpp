@@ -123,6 +123,8 @@ private slots:
         // The code is stored as typed, the name trimmed, the initials from the name.
         QCOMPARE(row->value(QStringLiteral("CustCode")).toString(), QStringLiteral("K'1\\% "));
         QCOMPARE(row->value(QStringLiteral("pinyin")).toString(), QStringLiteral("shzckt"));
+        // The name search reads the initials of every common reading: 长 zhang/chang, 调 tiao/diao.
+        QCOMPARE(row->value(QStringLiteral("pinyin_readings")).toString(), QStringLiteral("shzckt shcckt shzckd shcckd"));
         QCOMPARE(row->value(QStringLiteral("batch")).toString(), QStringLiteral("AZ-%1-0010").arg(today()));
         QCOMPARE(row->value(QStringLiteral("f_user")).toString(), QStringLiteral("Admin"));
         QCOMPARE(row->value(QStringLiteral("money")).toDouble(), 6.0);
@@ -386,6 +388,8 @@ private slots:
             QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where CustCode = 'A'").arg(QLatin1String(table))).toInt(), 0);
         }
         QCOMPARE(f.scalar(QStringLiteral("select Company from contact where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
+        QCOMPARE(f.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
         QCOMPARE(f.scalar(QStringLiteral("select CustName from T_Bill where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
         // The other customer's records that carried the same name are untouched.
         QCOMPARE(f.scalar(QStringLiteral("select Company from T_Schedule where CustCode = 'B'")).toString(), QStringLiteral("张三"));

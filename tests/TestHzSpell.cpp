@@ -1,6 +1,7 @@
 #include "HzSpell.h"
 
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -113,6 +114,10 @@ private slots:
 
     void readingListSamples_data();
     void readingListSamples();
+
+    void initialsReadings_data();
+    void initialsReadings();
+    void readingsAreCapped();
 
     void everyTwoByteCode();
 };
@@ -323,6 +328,73 @@ void TestHzSpell::readingListSamples()
     QCOMPARE(THzSpell::PinyinInitials(character), initial);
 }
 
+void TestHzSpell::initialsReadings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readings");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("no polyphone") << QStringLiteral("王五电器") << QStringLiteral("wwdq");
+    QTest::newRow("no polyphone, mixed") << QStringLiteral("A空1号 售后") << QStringLiteral("Ak1hsh");
+    QTest::newRow("长沙") << QStringLiteral("长沙") << QStringLiteral("zs cs");
+    QTest::newRow("重庆") << QStringLiteral("重庆") << QStringLiteral("zq cq");
+    QTest::newRow("单") << QStringLiteral("单") << QStringLiteral("d c s");
+    QTest::newRow("乐") << QStringLiteral("乐") << QStringLiteral("l y");
+    QTest::newRow("行") << QStringLiteral("行") << QStringLiteral("h x");
+    QTest::newRow("曾") << QStringLiteral("曾") << QStringLiteral("c z");
+    QTest::newRow("覃") << QStringLiteral("覃") << QStringLiteral("q t");
+    QTest::newRow("区") << QStringLiteral("区") << QStringLiteral("q o");
+    QTest::newRow("解") << QStringLiteral("解") << QStringLiteral("j x");
+    QTest::newRow("朴, one initial") << QStringLiteral("朴") << QStringLiteral("p");
+    QTest::newRow("仇") << QStringLiteral("仇") << QStringLiteral("c q");
+    QTest::newRow("藏") << QStringLiteral("藏") << QStringLiteral("c z");
+    QTest::newRow("调") << QStringLiteral("调") << QStringLiteral("t d");
+    QTest::newRow("传") << QStringLiteral("传") << QStringLiteral("c z");
+    QTest::newRow("降") << QStringLiteral("降") << QStringLiteral("j x");
+    QTest::newRow("弹") << QStringLiteral("弹") << QStringLiteral("d t");
+    QTest::newRow("朝") << QStringLiteral("朝") << QStringLiteral("c z");
+    QTest::newRow("会") << QStringLiteral("会") << QStringLiteral("h k");
+    QTest::newRow("省") << QStringLiteral("省") << QStringLiteral("s x");
+    QTest::newRow("给") << QStringLiteral("给") << QStringLiteral("g j");
+    // Fewer departures first, then by the place of the characters.
+    QTest::newRow("two polyphones")
+        << QStringLiteral("长沙单") << QStringLiteral("zsd csd zsc zss csc css");
+    QTest::newRow("characters without reading vanish")
+        << QStringLiteral("长，😀 乐") << QStringLiteral("zl cl zy cy");
+}
+
+void TestHzSpell::initialsReadings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readings);
+    QCOMPARE(THzSpell::InitialsReadings(text), readings);
+    QCOMPARE(readings.section(QLatin1Char(' '), 0, 0), THzSpell::PinyinInitials(text));
+}
+
+void TestHzSpell::readingsAreCapped()
+{
+    // 3^12 combinations: only the first ones are kept, every single departure among them.
+    const QString name = QStringLiteral("单").repeated(12);
+    const QStringList readings = THzSpell::InitialsReadings(name).split(QLatin1Char(' '));
+    QCOMPARE(readings.size(), THzSpell::MaxReadings);
+    QCOMPARE(readings.first(), THzSpell::PinyinInitials(name));
+    QCOMPARE(QSet<QString>(readings.cbegin(), readings.cend()).size(), readings.size());
+    for (qsizetype place = 0; place < name.size(); ++place) {
+        for (const QChar other : {QLatin1Char('c'), QLatin1Char('s')}) {
+            QString departure = readings.first();
+            departure[place] = other;
+            QVERIFY2(readings.contains(departure), qPrintable(departure));
+        }
+    }
+    for (const QString &reading : readings)
+        QCOMPARE(reading.size(), name.size());
+
+    // A long name stays within the column: at most MaxReadings strings of its initials.
+    const QString longName = QStringLiteral("长乐行单曾解").repeated(40);
+    const QString longReadings = THzSpell::InitialsReadings(longName);
+    QCOMPARE(longReadings.size(), THzSpell::MaxReadings * (longName.size() + 1) - 1);
+}
+
 void TestHzSpell::everyTwoByteCode()
 {
     QMap<QString, int> counts;
@@ -337,6 +409,7 @@ void TestHzSpell::everyTwoByteCode()
             const QString text = DecodeGbk(Code(code));
             const QList<uint> ucs4 = text.toUcs4();
             const QString initials = THzSpell::PinyinInitials(text);
+            QCOMPARE(THzSpell::InitialsReadings(text).section(QLatin1Char(' '), 0, 0), initials);
             const QString area = AreaOf(uchar(lead), uchar(trail));
 
             if (ucs4.size() != 1 || !IsIdeograph(ucs4.first())) {

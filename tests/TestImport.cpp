@@ -217,6 +217,7 @@ private slots:
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(second.value(it.key()).toString(), it.value().toString());
         QCOMPARE(second.value("pinyin").toString(), QStringLiteral("wwdq"));
+        QCOMPARE(second.value("pinyin_readings").toString(), QStringLiteral("wwdq"));
         QCOMPARE(second.value("retail").toDouble(), 2980.5);
         QCOMPARE(second.value("money").toDouble(), 2982.0);
         // The browser shows the new customers.
@@ -333,7 +334,7 @@ private slots:
         }
         sheet.finish();
         CustomerImport import(f.data.database(), f.data.dialect(), sheet,
-                              {{"编号", "CustCode"}, {"名称", "Company"}, {"单价", "retail"}}, &THzSpell::PinyinInitials);
+                              {{"编号", "CustCode"}, {"名称", "Company"}, {"单价", "retail"}}, {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
         while (!import.atEnd())
             import.importRows(CustomerImport::BatchRows);
 
@@ -380,7 +381,7 @@ private slots:
         pageCount.finish();
         QVERIFY(f.data.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12)));
         CustomerImport import(f.data.database(), f.data.dialect(), sheet,
-                              {{"编号", "CustCode"}, {"名称", "Company"}, {"地址", "Address"}}, &THzSpell::PinyinInitials);
+                              {{"编号", "CustCode"}, {"名称", "Company"}, {"地址", "Address"}}, {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
         while (!import.atEnd())
             import.importRows(CustomerImport::BatchRows);
         QVERIFY(f.data.execute(QStringLiteral("PRAGMA max_page_count = 1073741823")));

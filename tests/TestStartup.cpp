@@ -317,6 +317,8 @@ private slots:
         OtherWorkstation other(home);
         QCOMPARE(other.scalar(QStringLiteral("select Version from T_SchemaVersion")).toInt(), Schema::CurrentVersion);
         QCOMPARE(other.scalar(QStringLiteral("select Company from custom where CustCode = 'OLD'")).toString(), QStringLiteral("老客户"));
+        // The name search finds the older customers by their initials too.
+        QCOMPARE(other.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'OLD'")).toString(), QStringLiteral("lkh"));
         QCOMPARE(other.scalar(QStringLiteral("select min(Width) from T_FieldShow where Field = 'danhao'")).toInt(), 150);
         QCOMPARE(other.scalar(QStringLiteral("select Width from T_FieldShow where Field = 'batch'")).toInt(), 170);
         // Updates are counted again, and a gift name as long as its list's entries fits.

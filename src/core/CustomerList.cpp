@@ -52,7 +52,8 @@ bool CustomerList::loadAll()
 bool CustomerList::loadNameContains(const QString &key)
 {
     const SqlDialect &sql = m_data.dialect();
-    const QString name = sql.likeIgnoringCase(QStringLiteral("pinyin"), QStringLiteral(":key")) + QStringLiteral(" or ")
+    // The initials over every common reading of the name: "cs" and "zs" both find 长沙.
+    const QString name = sql.likeIgnoringCase(QStringLiteral("pinyin_readings"), QStringLiteral(":key")) + QStringLiteral(" or ")
                          + sql.likeIgnoringCase(QStringLiteral("company"), QStringLiteral(":key"));
     return load(statement({name}, {{QStringLiteral(":key"), containsPattern(key)}}, seesAll()));
 }

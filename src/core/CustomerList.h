@@ -22,7 +22,7 @@ public:
 
     // Every customer the operator may see.
     bool loadAll();
-    // Those whose pinyin initials or name contain key.
+    // Those whose name, or the pinyin initials of any common reading of it, contain key.
     bool loadNameContains(const QString &key);
     // Those whose column contains key; column is a plain column name of custom.
     bool loadColumnContains(const QString &column, const QString &key);

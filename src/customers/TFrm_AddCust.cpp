@@ -7,7 +7,6 @@
 #include "DatabaseErrors.h"
 #include "GoodsPicker.h"
 #include "GridColumns.h"
-#include "HzSpell.h"
 #include "MessageBoxes.h"
 #include "NumberEdit.h"
 #include "PriceColumns.h"
@@ -305,7 +304,6 @@ bool TFrm_AddCust::readCustomer(QVariantMap *values)
     values->insert(QStringLiteral("people"), m_ui->Combo_people->currentText().trimmed());
     values->insert(QStringLiteral("memo"), m_ui->Memo1->toPlainText().trimmed());
     values->insert(QStringLiteral("f_user"), m_ui->Combo_user->currentText());
-    values->insert(QStringLiteral("pinyin"), THzSpell::PinyinInitials(m_ui->Edit_CustName->text()).trimmed());
     return true;
 }
 

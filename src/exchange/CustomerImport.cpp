@@ -11,6 +11,7 @@ namespace {
 
 const QString CustomerTable = QStringLiteral("custom");
 const QString PinyinField = QStringLiteral("pinyin");
+const QString ReadingsField = QStringLiteral("pinyin_readings");
 const QString NameField = QStringLiteral("Company");
 const QString CodeField = QStringLiteral("CustCode");
 const QString OwnerField = QStringLiteral("f_user");
@@ -164,13 +165,14 @@ bool convert(const QString &text, const ColumnDefinition &column, const QString 
 } // namespace
 
 CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
-                               const QList<Pair> &pairs, NameInitials initials, const Options &options)
-    : m_db(db), m_dialect(dialect), m_sheet(sheet), m_initials(initials), m_owner(options.owner),
+                               const QList<Pair> &pairs, NameSpelling spelling, const Options &options)
+    : m_db(db), m_dialect(dialect), m_sheet(sheet), m_spelling(spelling), m_owner(options.owner),
       m_headerRow(qMax(0, options.headerRow)), m_end(dataEnd(sheet, m_headerRow)),
       m_statementSavepoints(dialect.failedStatementAbortsTransaction()), m_control(db), m_next(m_headerRow + 1)
 {
     QStringList headers = sheet.row(m_headerRow);
     bool pinyinMapped = false;
+    bool readingsMapped = false;
     for (const Pair &pair : pairs) {
         const ColumnDefinition *column = customerColumn(pair.field.trimmed());
         if (!column) {
@@ -197,6 +199,8 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
             m_mappingError = QStringLiteral("%1：工作表中没有列标题“%2”").arg(label, pair.header);
         if (field == PinyinField)
             pinyinMapped = true;
+        if (field == ReadingsField)
+            readingsMapped = true;
         if (field == NameField)
             m_nameTarget = m_targets.size();
         if (field == OwnerField)
@@ -205,16 +209,19 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
     }
     for (const Target &target : std::as_const(m_targets))
         m_columns << target.field;
-    if (pinyinMapped || !m_initials)
-        m_nameTarget = -1;
+    m_fillPinyin = m_nameTarget >= 0 && !pinyinMapped && m_spelling.initials;
+    m_fillReadings = m_nameTarget >= 0 && !readingsMapped && m_spelling.readings;
     if (m_columns.isEmpty() && m_mappingError.isEmpty())
         m_mappingError = QStringLiteral("没有设置任何字段的对应关系");
-    if (m_nameTarget >= 0)
+    if (m_fillPinyin)
         m_columns << PinyinField;
     // Without an owner, operators who may see only their own customers would never see them.
     m_owner = m_owner.trimmed();
     if (!m_owner.isEmpty())
         m_columns << OwnerField;
+    // Last, and left out of the preview: it is for the search, not for the operator to check.
+    if (m_fillReadings)
+        m_columns << ReadingsField;
 }
 
 void CustomerImport::prepareStatements()
@@ -256,7 +263,7 @@ QStringList CustomerImport::previewTitles() const
     QStringList titles;
     for (const Target &target : m_targets)
         titles << (target.column->caption ? QString::fromUtf8(target.column->caption) : target.field);
-    if (m_nameTarget >= 0)
+    if (m_fillPinyin)
         titles << QString::fromUtf8(customerColumn(PinyinField)->caption);
     if (!m_owner.isEmpty())
         titles << QString::fromUtf8(customerColumn(OwnerField)->caption);
@@ -272,6 +279,8 @@ QList<CustomerImport::PreviewRow> CustomerImport::preview(int count) const
         PreviewRow shown{row + 1, {}, m_mappingError};
         QVariantList values;
         if (shown.reason.isEmpty() && rowValues(row, &values, &shown.reason)) {
+            if (m_fillReadings)
+                values.removeLast();
             for (const QVariant &value : std::as_const(values))
                 shown.texts << storedText(value);
         }
@@ -281,8 +290,8 @@ QList<CustomerImport::PreviewRow> CustomerImport::preview(int count) const
 }
 
 CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
-                               const QList<Pair> &pairs, NameInitials initials)
-    : CustomerImport(db, dialect, sheet, pairs, initials, Options())
+                               const QList<Pair> &pairs, NameSpelling spelling)
+    : CustomerImport(db, dialect, sheet, pairs, spelling, Options())
 {
 }
 
@@ -308,10 +317,12 @@ bool CustomerImport::rowValues(int row, QVariantList *values, QString *reason) c
             return false;
         values->append(value);
     }
-    if (m_nameTarget >= 0)
-        values->append(m_initials(values->at(m_nameTarget).toString()).trimmed().left(PinyinLength));
+    if (m_fillPinyin)
+        values->append(m_spelling.initials(values->at(m_nameTarget).toString()).trimmed().left(PinyinLength));
     if (!m_owner.isEmpty())
         values->append(m_owner);
+    if (m_fillReadings)
+        values->append(m_spelling.readings(values->at(m_nameTarget).toString()));
     return true;
 }
 

@@ -56,14 +56,20 @@ public:
     // Rows per INSERT statement, well below every engine's limit of bound values.
     static constexpr int ChunkRows = 50;
 
-    // The pinyin initials of a name; fills pinyin when the mapping leaves it out.
+    // The pinyin of a name: its initials fill pinyin when the mapping leaves it out, the
+    // initials over all its common readings fill pinyin_readings, which the name search reads.
     using NameInitials = QString (*)(const QString &);
+    struct NameSpelling
+    {
+        NameInitials initials = nullptr;
+        NameInitials readings = nullptr;
+    };
 
     CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
-                   const QList<Pair> &pairs, NameInitials initials, const Options &options);
+                   const QList<Pair> &pairs, NameSpelling spelling, const Options &options);
     // Headers in the first row, no owner.
     CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect, const SheetCells &sheet,
-                   const QList<Pair> &pairs, NameInitials initials);
+                   const QList<Pair> &pairs, NameSpelling spelling);
     ~CustomerImport();
 
     // What a column title is compared by: letter case and blanks do not tell two apart.
@@ -127,9 +133,11 @@ private:
     QSqlDatabase m_db;
     const SqlDialect &m_dialect;
     const SheetCells &m_sheet;
-    NameInitials m_initials;
+    NameSpelling m_spelling;
     QVector<Target> m_targets;
-    int m_nameTarget = -1;        // pinyin comes from this target
+    int m_nameTarget = -1;        // the pinyin columns come from this target
+    bool m_fillPinyin = false;    // the mapping leaves pinyin out
+    bool m_fillReadings = false;
     QString m_owner;              // f_user of every row, when the mapping leaves it out
     QStringList m_columns;        // of the INSERT
     int m_headerRow = 0;

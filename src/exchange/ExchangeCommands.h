@@ -10,6 +10,6 @@ class TFrm_Data;
 class ExchangeCommands
 {
 public:
-    // initials fills the pinyin of imported customers whose mapping leaves it out.
-    static void connect(MainFrame &frame, TFrm_Data &data, QWidget *parent, CustomerImport::NameInitials initials);
+    // spelling fills the pinyin columns of imported customers.
+    static void connect(MainFrame &frame, TFrm_Data &data, QWidget *parent, CustomerImport::NameSpelling spelling);
 };

@@ -130,8 +130,8 @@ QString failedRowsFolder(const QString &workbook)
 
 } // namespace
 
-TFrm_Import::TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameInitials initials, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TFrm_Import>()), m_data(data), m_sheet(sheet), m_initials(initials),
+TFrm_Import::TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameSpelling spelling, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFrm_Import>()), m_data(data), m_sheet(sheet), m_spelling(spelling),
       Qry_Info(new DataSet(QStringLiteral("Qry_Info"), &data.connection(), this))
 {
     m_ui->setupUi(this);
@@ -167,7 +167,7 @@ QStringList TFrm_Import::headers() const
 
 TFrm_Import::~TFrm_Import() = default;
 
-void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, const QString &owner, QWidget *parent)
+void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameSpelling spelling, const QString &owner, QWidget *parent)
 {
     const FileDialogs::Answer answer = FileDialogs::open(
         parent, QStringLiteral("Excel文件导入到数据库"), data.programDir(),
@@ -198,7 +198,7 @@ void TFrm_Import::sss1Click(TFrm_Data &data, CustomerImport::NameInitials initia
                           QStringLiteral("提示"), QMessageBox::Information);
     if (!ImportMapping::prefill(data, CustomerTable, headers))
         return;
-    TFrm_Import window(data, sheet, initials, parent);
+    TFrm_Import window(data, sheet, spelling, parent);
     window.setImportTable(CustomerTable);
     window.setSource(answer.fileName, {headerRow, owner});
     Frm_Import = &window;
@@ -233,7 +233,7 @@ void TFrm_Import::FormShow()
 
 void TFrm_Import::showPreview()
 {
-    const CustomerImport probe(m_data.database(), m_data.dialect(), m_sheet, ImportMapping::pairs(*Qry_Info), m_initials, m_options);
+    const CustomerImport probe(m_data.database(), m_data.dialect(), m_sheet, ImportMapping::pairs(*Qry_Info), m_spelling, m_options);
     QTableWidget *preview = m_ui->Grid_Preview;
     const QStringList titles = QStringList{QStringLiteral("行号")} + probe.previewTitles();
     const QList<CustomerImport::PreviewRow> rows = probe.preview(PreviewRows);
@@ -286,7 +286,7 @@ void TFrm_Import::Btn_StartClick()
     m_ui->Btn_Start->setEnabled(false);
     m_ui->Btn_Exit->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_import = std::make_unique<CustomerImport>(m_data.database(), m_data.dialect(), m_sheet, pairs, m_initials, m_options);
+    m_import = std::make_unique<CustomerImport>(m_data.database(), m_data.dialect(), m_sheet, pairs, m_spelling, m_options);
     m_ui->ProgressBar1->setRange(0, qMax(1, m_import->rowCount()));
     m_ui->ProgressBar1->setValue(0);
     m_batches.start();

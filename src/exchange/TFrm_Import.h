@@ -19,13 +19,13 @@ class TFrm_Import : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameInitials initials, QWidget *parent = nullptr);
+    TFrm_Import(TFrm_Data &data, const SheetCells &sheet, CustomerImport::NameSpelling spelling, QWidget *parent = nullptr);
     ~TFrm_Import() override;
 
     // The main window's command: asks for a workbook, reads its active sheet, finds its header
     // row, fills the mapping by header names (or as the operator paired these headers before)
     // and shows the mapping window. owner is the importing operator.
-    static void sss1Click(TFrm_Data &data, CustomerImport::NameInitials initials, const QString &owner, QWidget *parent);
+    static void sss1Click(TFrm_Data &data, CustomerImport::NameSpelling spelling, const QString &owner, QWidget *parent);
 
     void setImportTable(const QString &table) { ImportTable = table; }
     // The workbook read, where its headers are and who imports.
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<Ui::TFrm_Import> m_ui;
     TFrm_Data &m_data;
     const SheetCells &m_sheet;
-    CustomerImport::NameInitials m_initials;
+    CustomerImport::NameSpelling m_spelling;
     QString ImportTable;
     QString m_fileName;
     CustomerImport::Options m_options;

@@ -224,7 +224,7 @@ void TFrm_Main::connectHandlers()
     MaintenanceCommands::connect(*this, m_data, this);
     AccessCommands::connect(*this, m_data, this);
     SettingsCommands::connect(*this, m_data, this);
-    ExchangeCommands::connect(*this, m_data, this, &THzSpell::PinyinInitials);
+    ExchangeCommands::connect(*this, m_data, this, {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
     GoodsCommands::connect(*this, m_data, this);
     markCommandsNotProvided();
     enableDesktopCommands();

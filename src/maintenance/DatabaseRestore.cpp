@@ -7,6 +7,7 @@
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
 #include "RowCopy.h"
+#include "Schema.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
 #include "TFrm_Data.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -235,7 +237,11 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
     }
     RowCopy copy(source, m_data.connection());
     copy.setProgress([this](qint64 done, qint64 total) { report(loadingStep(), done, total); });
-    if (!copy.run(reason)) {
+    // A backup of an older program holds customers without the readings of their names; any
+    // other backup comes back as it was.
+    const bool withoutReadings =
+        source.database().record(QStringLiteral("custom")).indexOf(QStringLiteral("pinyin_readings")) < 0;
+    if (!copy.run(reason) || (withoutReadings && !Schema::fillNameReadings(m_data.connection(), reason))) {
         m_data.rollback();
         return false;
     }

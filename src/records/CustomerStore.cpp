@@ -2,6 +2,7 @@
 
 #include "DailyNumbers.h"
 #include "DataSet.h"
+#include "HzSpell.h"
 #include "TFrm_Data.h"
 
 #include <QSqlQuery>
@@ -25,6 +26,19 @@ QVariantMap bindsOf(const CustomerStore::Record &record)
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         binds.insert(QLatin1Char(':') + it.key(), it.value());
     return binds;
+}
+
+// The pinyin columns follow the name wherever it is written: the initials of its customary
+// reading, which printed lists show, and those of all its common readings, which the name
+// search looks in.
+CustomerStore::Record withPinyin(CustomerStore::Record record)
+{
+    if (record.contains(NameColumn)) {
+        const QString name = record.value(NameColumn).toString();
+        record.insert(QStringLiteral("pinyin"), THzSpell::PinyinInitials(name).trimmed());
+        record.insert(QStringLiteral("pinyin_readings"), THzSpell::InitialsReadings(name));
+    }
+    return record;
 }
 
 } // namespace
@@ -109,6 +123,7 @@ CustomerStore::Result CustomerStore::add(Record record, const QDate &orderDay, D
     if (result.orderNumber.isEmpty())
         return fail(result, Outcome::Failed);
     record.insert(NumberColumn, result.orderNumber);
+    record = withPinyin(std::move(record));
 
     QSqlQuery insert(m_data.database());
     const QStringList columns = record.keys();
@@ -126,9 +141,10 @@ CustomerStore::Result CustomerStore::add(Record record, const QDate &orderDay, D
     return commit(result, lines);
 }
 
-CustomerStore::Result CustomerStore::edit(const QVariant &key, const QVariant &version, const Record &record,
+CustomerStore::Result CustomerStore::edit(const QVariant &key, const QVariant &version, const Record &typed,
                                           DataSet *lines)
 {
+    const Record record = withPinyin(typed);
     Result result;
     result.key = key;
     if (lines && !lines->hasPendingChanges())

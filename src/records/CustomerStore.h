@@ -16,7 +16,8 @@ class TFrm_Data;
 class CustomerStore
 {
 public:
-    // The columns of custom with their values.
+    // The columns of custom with their values; pinyin and pinyin_readings are the store's,
+    // from Company.
     using Record = QVariantMap;
 
     enum class Outcome {

@@ -2,6 +2,8 @@
 
 #include "DbConnection.h"
 #include "ExpectedRows.h"
+#include "HzSpell.h"
+#include "RepeatedStatement.h"
 #include "TableDefinitions.h"
 
 #include <QSqlError>
@@ -209,6 +211,12 @@ public:
         return found;
     }
 
+    void fillNameReadings(int fromVersion)
+    {
+        if (fromVersion < 5 && m_error.isEmpty())
+            Schema::fillNameReadings(m_connection, &m_error);
+    }
+
     void recordVersion()
     {
         run(QStringLiteral("DELETE FROM %1").arg(VersionTable));
@@ -287,6 +295,56 @@ void Schema::settleUniqueIndexes(DbConnection &connection)
         connection.rollback();
 }
 
+bool Schema::fillNameReadings(DbConnection &connection, QString *error)
+{
+    // Rows per UPDATE: two values each, within the bound values one statement takes well.
+    constexpr int ChunkRows = 500;
+    const auto statement = [](int rows) {
+        QStringList values(rows, QStringLiteral("(CAST(? AS INTEGER), ?)"));
+        return QStringLiteral("UPDATE custom SET pinyin_readings = v.column2 FROM (VALUES %1) AS v "
+                              "WHERE custom.CustID = v.column1")
+            .arg(values.join(QLatin1Char(',')));
+    };
+    const auto failed = [error](const QSqlError &reason) {
+        if (error)
+            *error = reason.text().trimmed().isEmpty() ? QStringLiteral("pinyin_readings") : reason.text();
+        return false;
+    };
+    QSqlDatabase db = connection.database();
+    RepeatedStatement fullChunk(db, statement(ChunkRows));
+    if (fullChunk.lastError().isValid())
+        return failed(fullChunk.lastError());
+    QVariant after = 0;
+    for (;;) {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        QSqlError readError;
+        if (!connection.exec(rows,
+                             QStringLiteral("select CustID, Company from custom where pinyin_readings is null and "
+                                            "Company is not null and CustID > :after order by CustID limit %1")
+                                 .arg(ChunkRows),
+                             {{QStringLiteral(":after"), after}}, DbConnection::Access::Read, &readError))
+            return failed(readError);
+        QVariantList values;
+        while (rows.next()) {
+            after = rows.value(0);
+            values << after << THzSpell::InitialsReadings(rows.value(1).toString());
+        }
+        const qsizetype count = values.size() / 2;
+        if (count == ChunkRows) {
+            if (!fullChunk.exec(values))
+                return failed(fullChunk.lastError());
+            continue;
+        }
+        if (count > 0) {
+            RepeatedStatement lastChunk(db, statement(int(count)));
+            if (!lastChunk.exec(values))
+                return failed(lastChunk.lastError());
+        }
+        return true;
+    }
+}
+
 bool Schema::ensure(DbConnection &connection, bool mayCreate, QString *reason)
 {
     QSqlDatabase db = connection.database();
@@ -323,8 +381,11 @@ bool Schema::ensure(DbConnection &connection, bool mayCreate, QString *reason)
     }
     if (version < CurrentVersion) {
         writer.createTables();
-        if (version > 0)
+        if (version > 0) {
             writer.reconcileColumns();
+            // Before the indexes and triggers: they take the rows as filled.
+            writer.fillNameReadings(version);
+        }
         writer.createIndexesAndTriggers();
         if (version == 0)
             writer.insertExpectedRows();

@@ -13,7 +13,7 @@ class SqlDialect;
 class Schema
 {
 public:
-    static constexpr int CurrentVersion = 4;
+    static constexpr int CurrentVersion = 5;
 
     // Makes the connected database ready for this program; false with the reason when it is
     // not this program's database, is newer than the program, or cannot be prepared. A
@@ -26,6 +26,12 @@ public:
     static int storedVersion(QSqlDatabase &db, const SqlDialect &dialect);
     // The database has tables, and is not the program's.
     static bool holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect);
+
+    // Gives every customer with a name and without pinyin_readings those of its name
+    // (THzSpell::InitialsReadings), in chunks, inside the caller's transaction: customers
+    // stored by a program that did not keep them (an upgraded database, a restored older
+    // backup). False with the reason when the database refused.
+    static bool fillNameReadings(DbConnection &connection, QString *error);
 
 private:
     // Makes the unique indexes that plain ones stand in for, once the rows allow it.

@@ -1,5 +1,7 @@
 #include "TableDefinitions.h"
 
+#include "HzSpell.h"
+
 const char *const RowVersionColumn = "RowVersion";
 
 namespace {
@@ -14,6 +16,9 @@ ColumnDefinition money(const char *name, const char *caption = nullptr) { return
 ColumnDefinition dateTime(const char *name, const char *caption = nullptr) { return {name, T::DateTime, 0, nullptr, caption}; }
 ColumnDefinition boolean(const char *name, const char *def = nullptr) { return {name, T::Boolean, 0, def}; }
 ColumnDefinition rowVersion() { return {RowVersionColumn, T::Integer, 0, "0"}; }
+
+// THzSpell::InitialsReadings of a name of 200 characters at most.
+constexpr int NameReadingsWidth = THzSpell::MaxReadings * (200 + 1);
 
 TableDefinition referenceList(const char *name)
 {
@@ -46,7 +51,9 @@ const std::vector<TableDefinition> &tableDefinitions()
           dateTime("buydate", "购买日期"), text("depart", 50, "安装部"), dateTime("installdate", "安装日期"),
           text("batch", 50, "安装单号"), text("billcode", 50, "发票号"), text("people", 50, "安装员"),
           memo("memo", "备注信息"), boolean("isgathering", "FALSE"), boolean("isuseing", "FALSE"),
-          text("f_user", 50, "制单人"), text("pinyin", 200, "拼音码"), rowVersion()}},
+          text("f_user", 50, "制单人"), text("pinyin", 200, "拼音码"),
+          // Every initials string of the name over its common readings, for the name search.
+          text("pinyin_readings", NameReadingsWidth, "拼音码(多音)"), rowVersion()}},
         {"contact",
          {autoNumber("ContactID"), text("CustCode", 50, "用户编号"), text("Company", 200, "用户名称"),
           text("Name", 50, "回访人"), dateTime("Birthday", "回访日期"), memo("memo1", "回访处理"),
