@@ -4,11 +4,15 @@
 // and moving through the sorted list, and saving a new and an edited customer. Every step is
 // repeated; min and median are printed beside the same work done by the database's own shell
 // (sqlite3, or psql on PostgreSQL): the count, the footer sums and the first screen of rows.
+// The quick search's keys are timed to the first screen of the statement the browser runs,
+// beside the plain LIKE statement; then what the contains index costs: its share of the
+// stored database, the save of a new customer without it, and building it as an upgrade does.
 //
 //   bench_browser [--rows N] [--db postgresql://user@host:port/dbname] [--repeat R]
 
 #include "BenchHome.h"
 #include "BenchSupport.h"
+#include "DbConnection.h"
 #include "DataGrid.h"
 #include "RealisticCustomers.h"
 #include "Session.h"
@@ -16,6 +20,7 @@
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
 #include "TFrm_Main.h"
+#include "TableDefinitions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +31,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -135,6 +141,53 @@ int main(int argc, char *argv[])
               QStringLiteral("%1 found").arg(data.Qry_Cust->recordCount()));
     }
 
+    // The first screen of a statement, in the order the list opens in.
+    const auto firstScreen = [&](const QString &sql, const QVariantMap &binds) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery query(data.database());
+        query.setForwardOnly(true);
+        query.prepare(sql + QStringLiteral(" order by CustID limit %1").arg(DataSet::PageSize));
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+            query.bindValue(it.key(), it.value());
+        if (!query.exec())
+            std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        int rows = 0;
+        while (query.next())
+            ++rows;
+        return milliseconds(t);
+    };
+    auto *searchColumn = browser->findChild<QComboBox *>(QStringLiteral("Combo_Type"));
+    searchColumn->showPopup();
+    searchColumn->hidePopup();
+    std::printf("quick search: first screen of the browser's statement (min, median), of the plain LIKE (ref), then the whole search\n");
+    const QList<QPair<QString, QString>> quickKeys = {{QStringLiteral("用户名称"), QStringLiteral("张三")},
+                                                      {QStringLiteral("用户名称"), QStringLiteral("王建")},
+                                                      {QStringLiteral("用户名称"), QStringLiteral("空调")},
+                                                      {QStringLiteral("用户名称"), QStringLiteral("张志强")},
+                                                      {QStringLiteral("用户名称"), QStringLiteral("zs")},
+                                                      {QStringLiteral("手机号码"), QStringLiteral("1380")},
+                                                      {QStringLiteral("用户名称"), QStringLiteral("cs")}};
+    for (const auto &[title, text] : quickKeys) {
+        searchColumn->setCurrentIndex(searchColumn->findText(title));
+        key->setText(text);
+        const Timing whole = repeat(times, [&] { return timed([&] { search->click(); }); });
+        const QString sql = data.Qry_Cust->statement();
+        const QVariantMap binds = data.Qry_Cust->boundValues();
+        const QStringList columns = title == QLatin1String("手机号码") ? QStringList{QStringLiteral("Mobile")}
+                                                                     : QStringList{QStringLiteral("pinyin"), QStringLiteral("Company")};
+        QStringList likes;
+        for (const QString &column : columns)
+            likes << data.dialect().likeIgnoringCase(column, QStringLiteral(":key"));
+        const QVariantMap plainBinds{{QStringLiteral(":key"), QStringLiteral("%%1%").arg(text)}};
+        const QString plain = QStringLiteral("select * from custom where ") + likes.join(QStringLiteral(" or "));
+        print(qPrintable(QStringLiteral("  first screen “%1”").arg(text)), repeat(times, [&] { return firstScreen(sql, binds); }),
+              repeat(times, [&] { return firstScreen(plain, plainBinds); }),
+              QStringLiteral("%1 found").arg(data.Qry_Cust->recordCount()));
+        print(qPrintable(QStringLiteral("  whole search “%1”").arg(text)), whole);
+    }
+    searchColumn->setCurrentIndex(searchColumn->findText(QStringLiteral("用户名称")));
+
     auto *paid = browser->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
     Timing paidOn, paidOff;
     for (int i = 0; i < times; ++i) {
@@ -169,20 +222,23 @@ int main(int argc, char *argv[])
     grid->clearSortMarkers();
 
     Session &session = main.session();
-    Timing added;
-    {
+    const auto saveNew = [&](const QString &codes) {
+        Timing added;
         TFrm_AddCust editor(data, session, RecordEditor::Mode::Add, &main);
         editor.show();
         for (int i = 0; i < times; ++i) {
-            editor.findChild<QLineEdit *>(QStringLiteral("Edit_Code"))->setText(QStringLiteral("BENCH-%1").arg(i));
+            editor.findChild<QLineEdit *>(QStringLiteral("Edit_Code"))->setText(QStringLiteral("BENCH-%1%2").arg(codes).arg(i));
             editor.findChild<QLineEdit *>(QStringLiteral("Edit_CustName"))->setText(QStringLiteral("测试客户%1").arg(i));
+            editor.findChild<QLineEdit *>(QStringLiteral("Edit_Address"))->setText(QStringLiteral("长沙市五一大道%1号").arg(i));
+            editor.findChild<QLineEdit *>(QStringLiteral("Edit_Mobile"))->setText(QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
             QElapsedTimer t;
             t.start();
             editor.Btn_OKClick();
             added.samples << milliseconds(t);
         }
-    }
-    print("save a new customer", added);
+        return added;
+    };
+    print("save a new customer", saveNew(QStringLiteral("A")));
     Timing edited;
     {
         grid->setCurrentIndex(grid->model()->index(500, 0));
@@ -198,5 +254,38 @@ int main(int argc, char *argv[])
     }
     print("save an edited customer", edited);
     data.execute(QStringLiteral("delete from custom where CustCode like 'BENCH-%'"));
+
+    const auto scalar = [&](const QString &sql) {
+        QSqlQuery query(data.database());
+        return query.exec(sql) && query.next() ? query.value(0).toDouble() : -1.0;
+    };
+    const ContainsIndex &index = customerSearchIndex();
+    const QString name = index.name();
+    const double stored = scalar(data.dialect().storedSizeQuery());
+    const double indexSize = home.isPostgres()
+                                 ? scalar(QStringLiteral("SELECT pg_relation_size('%1')").arg(name))
+                                 : scalar(QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name LIKE '%1%' OR name = 'search_positions'").arg(name));
+    std::printf("stored database %.1f MB, of which the contains index %.1f MB: %.1f %% more than without it\n",
+                stored / 1e6, indexSize / 1e6, 100.0 * indexSize / (stored - indexSize));
+    const QStringList drop = home.isPostgres() ? QStringList{QStringLiteral("DROP INDEX %1").arg(name)}
+                                               : QStringList{QStringLiteral("DROP TRIGGER tr_custom_search_insert"),
+                                                             QStringLiteral("DROP TRIGGER tr_custom_search_update"),
+                                                             QStringLiteral("DROP TRIGGER tr_custom_search_delete"),
+                                                             QStringLiteral("DROP TABLE %1").arg(name)};
+    for (const QString &sql : drop)
+        data.execute(sql);
+    print("save a new customer, no index", saveNew(QStringLiteral("B")));
+    data.execute(QStringLiteral("delete from custom where CustCode like 'BENCH-%'"));
+    QElapsedTimer building;
+    building.start();
+    QSqlDatabase db = data.database();
+    data.beginTransaction();
+    for (const QString &sql : data.dialect().containsIndexStatements(db, index)) {
+        QSqlError error;
+        if (!data.execute(sql, {}, &error))
+            std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+    }
+    data.commit();
+    std::printf("contains index built as an upgrade does in %.1f s\n", building.elapsed() / 1000.0);
     return 0;
 }

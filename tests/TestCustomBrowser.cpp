@@ -504,6 +504,72 @@ private slots:
         QVERIFY2(anyPrice == granted, qPrintable(all));
     }
 
+    // Once the paid filter leaves the paid customers out, every search leaves them out too,
+    // for an operator who sees everyone and for one who sees his own only; ticked again, the
+    // searches find them again.
+    void searchesKeepToThePaidFilter_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QStringList>("unpaid");
+        QTest::addColumn<QStringList>("all");
+        const QStringList ways = {"name search", "search by another column", "combined search"};
+        for (const QString &engine : TestHome::engines()) {
+            for (int way = 0; way < ways.size(); ++way) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 Admin %2").arg(engine, ways[way])))
+                    << engine << "Admin" << way << QStringList{"K1", "K3", "K5"} << QStringList{"K1", "K2", "K3", "K4", "K5"};
+                QTest::newRow(qPrintable(QStringLiteral("%1 own only %2").arg(engine, ways[way])))
+                    << engine << "bob" << way << QStringList{"K3", "K5"} << QStringList{"K3", "K4", "K5"};
+            }
+        }
+    }
+    void searchesKeepToThePaidFilter()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, operatorName);
+        QFETCH(int, way);
+        QFETCH(QStringList, unpaid);
+        QFETCH(QStringList, all);
+        Fixture f(engine);
+        // Without "查看所有用户记录" but with the combined search of every owner.
+        f.addOperator(QStringLiteral("bob"), {QStringLiteral("0609")});
+        f.open(operatorName);
+        MessageRecorder messages;
+        const auto search = [&] {
+            switch (way) {
+            case 0:
+                f.search(QStringLiteral("用户名称"), QString());
+                break;
+            case 1:
+                f.search(QStringLiteral("手机号码"), QStringLiteral("13"));
+                break;
+            case 2:
+                QTimer::singleShot(0, [&] {
+                    QVERIFY(Frm_S_Cust);
+                    typeInto(control<QLineEdit>(Frm_S_Cust, "Edit_mobile"), QStringLiteral("13"));
+                    control<QPushButton>(Frm_S_Cust, "btn_ok")->click();
+                    control<QPushButton>(Frm_S_Cust, "btn_exit")->click();
+                });
+                f.main.command(QStringLiteral("SearchCust"))->trigger();
+                break;
+            }
+            return f.codes();
+        };
+        // The list opens with everyone, and so do the searches.
+        QCOMPARE(search(), all);
+        auto *paid = Frm_Custom->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+        paid->click();
+        paid->click();
+        QVERIFY(!paid->isChecked());
+        QCOMPARE(f.codes(), unpaid);
+        QCOMPARE(search(), unpaid);
+        QCOMPARE(search(), unpaid);
+        paid->click();
+        QCOMPARE(search(), all);
+        QVERIFY(messages.messages().isEmpty());
+    }
+
     void quickSearchByName_data()
     {
         QTest::addColumn<QString>("engine");

@@ -1,6 +1,8 @@
 #include "CheckedDateEdit.h"
+#include "CustomerSearchCheck.h"
 #include "DataGrid.h"
 #include "MessageRecorder.h"
+#include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
@@ -8,6 +10,8 @@
 #include "TFrm_S_Cust.h"
 #include "TestHome.h"
 #include "TypeKeys.h"
+
+#include <QSqlQuery>
 
 #include <QAction>
 #include <QCheckBox>
@@ -250,6 +254,125 @@ private slots:
         f.search({[](TFrm_S_Cust &) { QVERIFY(Frm_Custom); }, type("Edit_name", "新"), click("btn_ok")});
         QVERIFY(Frm_Custom);
         QCOMPARE(f.codes(), QStringList{"K2"});
+    }
+
+    // Whatever the key, the search through the index finds exactly the customers the plain
+    // LIKE finds (letter case of Latin letters ignored as the engine's LIKE does, % _ \ and
+    // quotes literal), in every indexed column and in the name with its initials, and it looks
+    // the key up instead of reading every customer.
+    void indexFindsWhatLikeFinds_data() { TestHome::addEngineRows(); }
+    void indexFindsWhatLikeFinds()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        const QStringList names = {"王建国", "王建", "建国王", "张志强", "张三丰", "Ab空调专卖店", "aB空调", "ＡＢ商行",
+                                   "100%满意", "a_b空调", "axb空调", "李四'店", "back\\slash", "😀表情店", "éclair",
+                                   "长沙空调", QString(100, QChar(0x7a7a)), "", "x", "Straße"};
+        const QStringList initials = {"wjg", "wj", "jgw", "zzq", "zsf", "ABktzmd", "abkt", "ＡＢsh", "100%my", "a_bkt",
+                                      "axbkt", "ls'd", "b\\s", "😀bqd", "e", "zskt", "", "", "X", "s"};
+        const QStringList mobiles = {"13800000001", "138 0000 0001", "13912345678", "1380", "", "15000001380"};
+        const QStringList phones = {"0731-1234567", "0731-8888", "(0731)5555", "8888"};
+        const QStringList addresses = {"长沙市五一大道1号", "湘潭市人民路23号", "Room 5B, 五一大道", "100%_路", "'"};
+        const QStringList frames = {"SN00AB12CD34", "sn00ab", "Sn-00/ab", "机身00AB"};
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile, Tel, Address, airframe, batch) "
+                                                "values (:code, :name, :pinyin, :mobile, :tel, :address, :frame, :batch)"),
+                                 {{":code", QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0'))},
+                                  {":name", names[i].isEmpty() && i % 2 ? QVariant() : QVariant(names[i])},
+                                  {":pinyin", initials[i]},
+                                  {":mobile", i % 7 == 6 ? QVariant() : QVariant(mobiles[i % mobiles.size()])},
+                                  {":tel", phones[i % phones.size()]},
+                                  {":address", addresses[i % addresses.size()]},
+                                  {":frame", frames[i % frames.size()]},
+                                  {":batch", QStringLiteral("AZ-2026-03-%1-%2").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i, 7, 10, QLatin1Char('0'))}}));
+        }
+        const QStringList keys = {"a", "A", "b", "_", "%", "100%", "'", "\\", "\\s", "王", "王建", "建国", "王建国", "王建国x",
+                                  "张志强", "zs", "ZZQ", "ab", "AB", "Ab空", "b空调专", "ＡＢ", "ａｂ", "😀", "😀表", "表情店",
+                                  "1", "13", "138", "1380", "138 0", "0731-", "-", "(", "五一大道1号", "SN00ab",
+                                  "az-2026-03-0", "空调", QString(99, QChar(0x7a7a)), QString(101, QChar(0x7a7a)),
+                                  QString(300, QLatin1Char('x')), " ", "é", "ß", "SS", "c000001", "00000"};
+        QList<QStringList> searched = {{"pinyin", "Company"}};
+        for (const QString &column : customerSearchIndex().columns)
+            searched << QStringList{column};
+        int found = 0;
+        for (const QStringList &columns : searched) {
+            for (const QString &key : keys) {
+                const QString what = QStringLiteral("“%1” in %2").arg(key, columns.join(QLatin1Char('+')));
+                const QStringList plain = CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false);
+                QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
+                QVERIFY2(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
+                found += plain.size();
+            }
+        }
+        // The keys do find customers: the comparison is no comparison of empty lists.
+        QVERIFY2(found > 500, qPrintable(QString::number(found)));
+    }
+
+    // Every way a customer is written keeps the index in step: a new customer, a changed
+    // searched column, a change of other columns only, a removal, a write undone, and the same
+    // from another workstation; a database made before the index gets it, filled, on upgrade.
+    void everyWriteKeepsTheIndexInStep_data() { TestHome::addEngineRows(); }
+    void everyWriteKeepsTheIndexInStep()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        const auto finds = [](TFrm_Data &data, const QString &key, const QStringList &expected) {
+            const QStringList columns = {QStringLiteral("pinyin"), QStringLiteral("Company"), QStringLiteral("Mobile")};
+            QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), expected);
+            QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false), expected);
+        };
+        {
+            // An older database: the customers were stored before there was an index.
+            TFrm_Data data(home.path());
+            const QString name = customerSearchIndex().name();
+            const QStringList drop = engine == QLatin1String("sqlite")
+                                         ? QStringList{"DROP TRIGGER tr_custom_search_insert", "DROP TRIGGER tr_custom_search_update",
+                                                       "DROP TRIGGER tr_custom_search_delete", "DROP TABLE " + name}
+                                         : QStringList{"DROP INDEX " + name};
+            for (const QString &sql : drop)
+                QVERIFY2(data.execute(sql), qPrintable(sql));
+            QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 4")));
+            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('OLD', '旧客户甲', 'jkhj', '18600001111')")));
+        }
+        TFrm_Data data(home.path());
+        OtherWorkstation other(home);
+        finds(data, QStringLiteral("客户甲"), {"OLD"});
+        finds(data, QStringLiteral("0001"), {"OLD"});
+
+        QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('N1', '甲乙丙丁', 'jybd', '15011112222')")));
+        finds(data, QStringLiteral("乙丙"), {"N1"});
+        finds(data, QStringLiteral("甲"), {"N1", "OLD"});
+        finds(data, QStringLiteral("1111"), {"N1", "OLD"});
+
+        QVERIFY(data.execute(QStringLiteral("update custom set Company = '戊己庚', pinyin = 'wjg' where CustCode = 'N1'")));
+        finds(data, QStringLiteral("乙丙"), {});
+        finds(data, QStringLiteral("己庚"), {"N1"});
+        QVERIFY(data.execute(QStringLiteral("update custom set money = 5, memo = '乙丙' where CustCode = 'N1'")));
+        finds(data, QStringLiteral("己庚"), {"N1"});
+        finds(data, QStringLiteral("乙丙"), {});
+
+        // Written by the other workstation, found here.
+        other.run(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('W1', '辛壬癸', 'xrg', '13344445555')"));
+        finds(data, QStringLiteral("壬癸"), {"W1"});
+        other.run(QStringLiteral("update custom set Mobile = '13366667777' where CustCode = 'W1'"));
+        finds(data, QStringLiteral("4444"), {});
+        finds(data, QStringLiteral("6666"), {"W1"});
+        other.run(QStringLiteral("delete from custom where CustCode = 'W1'"));
+        finds(data, QStringLiteral("壬癸"), {});
+
+        // A write undone leaves nothing behind.
+        QVERIFY(data.beginTransaction());
+        QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company) values ('R1', '回滚客户')")));
+        QVERIFY(data.execute(QStringLiteral("update custom set Company = '回滚改名' where CustCode = 'N1'")));
+        data.rollback();
+        finds(data, QStringLiteral("回滚"), {});
+        finds(data, QStringLiteral("己庚"), {"N1"});
+
+        QVERIFY(data.execute(QStringLiteral("delete from custom where CustCode = 'N1'")));
+        finds(data, QStringLiteral("己庚"), {});
+        finds(data, QStringLiteral("甲"), {"OLD"});
+        QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("甲")));
     }
 };
 

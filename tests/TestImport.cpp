@@ -1,4 +1,5 @@
 #include "CustomerImport.h"
+#include "CustomerSearchCheck.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
 #include "GridColumns.h"
@@ -357,6 +358,14 @@ private slots:
                  0);
         QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'C2'")).toString(),
                  THzSpell::PinyinInitials(QStringLiteral("名称2")));
+        // The quick search finds the imported customers through its index, and nothing of the
+        // refused rows undone.
+        const QStringList columns = {QStringLiteral("pinyin"), QStringLiteral("Company"), QStringLiteral("CustCode")};
+        for (const QString &key : {QStringLiteral("名称2"), QStringLiteral("C2"), QStringLiteral("称10"), QStringLiteral("mc")}) {
+            const QStringList found = CustomerSearchCheck::codes(f.data.database(), f.data.dialect(), columns, key, true);
+            QVERIFY(!found.isEmpty());
+            QCOMPARE(found, CustomerSearchCheck::codes(f.data.database(), f.data.dialect(), columns, key, false));
+        }
     }
 
     // The disk fills in the middle of a batch, and SQLite undoes the whole transaction: what

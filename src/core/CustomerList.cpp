@@ -3,18 +3,17 @@
 #include "SearchCriteria.h"
 #include "Session.h"
 #include "TFrm_Data.h"
+#include "TableDefinitions.h"
 
 namespace {
 constexpr int SeeAllRecordsSlot = 34;
 constexpr int SearchAllOwnersSlot = 35;
-
-QString containsPattern(const QString &key)
-{
-    return QLatin1Char('%') + SqlDialect::escapeLike(key) + QLatin1Char('%');
-}
 } // namespace
 
-CustomerList::CustomerList(TFrm_Data &data, const Session &session) : m_data(data), m_session(session) {}
+CustomerList::CustomerList(TFrm_Data &data, const Session &session, bool includePaid)
+    : m_data(data), m_session(session), m_includePaid(includePaid)
+{
+}
 
 bool CustomerList::seesAll() const
 {
@@ -39,6 +38,16 @@ CustomerList::Statement CustomerList::statement(const QStringList &conditions, Q
     return {sql, binds};
 }
 
+CustomerList::Statement CustomerList::searchStatement(QStringList conditions, QVariantMap binds, bool allOwners,
+                                                      const QString &order) const
+{
+    if (!m_includePaid) {
+        conditions << QStringLiteral("isgathering = :unpaid");
+        binds.insert(QStringLiteral(":unpaid"), false);
+    }
+    return statement(conditions, binds, allOwners, order);
+}
+
 bool CustomerList::load(const Statement &statement)
 {
     return m_data.RunQuery(m_data.Qry_Cust, statement.sql, statement.binds);
@@ -49,19 +58,22 @@ bool CustomerList::loadAll()
     return load(statement({}, {}, seesAll()));
 }
 
+bool CustomerList::loadContains(const QStringList &columns, const QString &key)
+{
+    QVariantMap binds;
+    const QString found = customerSearchIndex().contains(m_data.dialect(), columns, key, QStringLiteral(":key"), &binds);
+    return load(searchStatement({found}, binds, seesAll()));
+}
+
 bool CustomerList::loadNameContains(const QString &key)
 {
-    const SqlDialect &sql = m_data.dialect();
     // The initials over every common reading of the name: "cs" and "zs" both find 长沙.
-    const QString name = sql.likeIgnoringCase(QStringLiteral("pinyin_readings"), QStringLiteral(":key")) + QStringLiteral(" or ")
-                         + sql.likeIgnoringCase(QStringLiteral("company"), QStringLiteral(":key"));
-    return load(statement({name}, {{QStringLiteral(":key"), containsPattern(key)}}, seesAll()));
+    return loadContains({QStringLiteral("pinyin_readings"), QStringLiteral("company")}, key);
 }
 
 bool CustomerList::loadColumnContains(const QString &column, const QString &key)
 {
-    return load(statement({m_data.dialect().likeIgnoringCase(column, QStringLiteral(":key"))},
-                          {{QStringLiteral(":key"), containsPattern(key)}}, seesAll()));
+    return loadContains({column}, key);
 }
 
 bool CustomerList::loadPaid(bool includePaid)
@@ -74,7 +86,7 @@ bool CustomerList::loadPaid(bool includePaid)
 
 bool CustomerList::tryLoadMatching(const SearchCriteria &criteria, QSqlError *refusal)
 {
-    const Statement found = statement({criteria.text()}, criteria.binds(),
-                                      seesAll() && m_session.permission(SearchAllOwnersSlot), QStringLiteral("CustID"));
+    const Statement found = searchStatement({criteria.text()}, criteria.binds(),
+                                            seesAll() && m_session.permission(SearchAllOwnersSlot), QStringLiteral("CustID"));
     return m_data.TryQuery(m_data.Qry_Cust, found.sql, found.binds, refusal);
 }

@@ -11,11 +11,12 @@ class TFrm_Data;
 // The statements of the customer list (Qry_Cust), whichever way the operator makes it: on
 // opening, by the quick search, by the paid filter, by the combined search. An operator
 // without "查看所有用户记录" gets only the customers he owns every time, so whatever is
-// printed or exported from the list keeps to them too.
+// printed or exported from the list keeps to them too. Every search leaves the paid customers
+// out unless includePaid ("包含已收款"), as the paid filter does.
 class CustomerList
 {
 public:
-    CustomerList(TFrm_Data &data, const Session &session);
+    CustomerList(TFrm_Data &data, const Session &session, bool includePaid = true);
 
     // Whether the operator sees every customer.
     bool seesAll() const;
@@ -43,8 +44,13 @@ private:
     // unless allOwners.
     Statement statement(const QStringList &conditions, QVariantMap binds, bool allOwners,
                         const QString &order = QString()) const;
+    // The same for a search, which keeps to the paid filter.
+    Statement searchStatement(QStringList conditions, QVariantMap binds, bool allOwners,
+                              const QString &order = QString()) const;
+    bool loadContains(const QStringList &columns, const QString &key);
     bool load(const Statement &statement);
 
     TFrm_Data &m_data;
     const Session &m_session;
+    bool m_includePaid;
 };

@@ -1,12 +1,18 @@
 #include "SearchCriteria.h"
 
+#include "ContainsIndex.h"
 #include "SqlDialect.h"
 
-SearchCriteria::SearchCriteria(const SqlDialect &dialect) : m_dialect(&dialect) {}
+SearchCriteria::SearchCriteria(const SqlDialect &dialect, const ContainsIndex *index) : m_dialect(&dialect), m_index(index) {}
+
+QString SearchCriteria::nextPlaceholder() const
+{
+    return QStringLiteral(":c%1").arg(m_binds.size() + 1);
+}
 
 QString SearchCriteria::bind(const QVariant &value)
 {
-    const QString placeholder = QStringLiteral(":c%1").arg(m_binds.size() + 1);
+    const QString placeholder = nextPlaceholder();
     m_binds.insert(placeholder, value);
     return placeholder;
 }
@@ -27,6 +33,10 @@ void SearchCriteria::contains(const QString &column, const QString &text)
 {
     if (text.isEmpty())
         return;
+    if (m_index) {
+        add(m_index->contains(*m_dialect, {column}, text, nextPlaceholder(), &m_binds));
+        return;
+    }
     const QString pattern = QLatin1Char('%') + SqlDialect::escapeLike(text) + QLatin1Char('%');
     add(m_dialect->likeIgnoringCase(column, bind(pattern)));
 }

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 class SqlDialect;
+struct ContainsIndex;
 
 // The conditions a search window builds from what the operator filled in, joined into one
 // condition text with its bound values: "(company LIKE :c1 ...)AND(zt = :c2)". Every typed
@@ -14,7 +15,8 @@ class SqlDialect;
 class SearchCriteria
 {
 public:
-    explicit SearchCriteria(const SqlDialect &dialect);
+    // "contains" on a column of index is looked up in it.
+    explicit SearchCriteria(const SqlDialect &dialect, const ContainsIndex *index = nullptr);
 
     // Text conditions, without regard to letter case. An empty text adds nothing; blanks are
     // text and count.
@@ -37,10 +39,12 @@ public:
     QVariantMap binds() const { return m_binds; }
 
 private:
+    QString nextPlaceholder() const;
     QString bind(const QVariant &value);
     void add(const QString &condition);
 
     const SqlDialect *m_dialect;
+    const ContainsIndex *m_index;
     QStringList m_conditions;
     QVariantMap m_binds;
 };

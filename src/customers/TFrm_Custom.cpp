@@ -184,7 +184,7 @@ void TFrm_Custom::connectGrid(DataGrid *grid, DataSet *query, const char *double
 
 CustomerList TFrm_Custom::customers() const
 {
-    return CustomerList(m_data, m_frame.session());
+    return CustomerList(m_data, m_frame.session(), !m_unpaidOnly);
 }
 
 QString TFrm_Custom::ownerCondition() const
@@ -205,6 +205,7 @@ void TFrm_Custom::showEvent(QShowEvent *event)
 
 void TFrm_Custom::loadCustomers()
 {
+    m_unpaidOnly = false;
     customers().loadAll();
 }
 
@@ -299,7 +300,8 @@ void TFrm_Custom::Btn_S_CustClick()
 
 void TFrm_Custom::CheckBox1Click()
 {
-    customers().loadPaid(m_ui->CheckBox1->isChecked());
+    m_unpaidOnly = !m_ui->CheckBox1->isChecked();
+    customers().loadPaid(!m_unpaidOnly);
 }
 
 void TFrm_Custom::Refresh()

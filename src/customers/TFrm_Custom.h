@@ -34,6 +34,8 @@ public:
     void Refresh();
     // Lays the customer grid out from its configuration, with the "总计" and count footers.
     void layOutCustomers();
+    // The customer list as this operator may see it, searches kept to the paid filter.
+    CustomerList customers() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,14 +52,15 @@ private:
     void CheckBox1Click();
     void Page_ContactChange(int index);
     void runCommand(const char *name);
-    // The customer list as this operator may see it.
-    CustomerList customers() const;
     QString ownerCondition() const;
 
     std::unique_ptr<Ui::TFrm_Custom> m_ui;
     TFrm_Data &m_data;
     MainFrame &m_frame;
     bool m_shown = false;
+    // The paid filter left the paid customers out of the list (CheckBox1 unticked by the
+    // operator); searches then leave them out too, until the list is loaded whole again.
+    bool m_unpaidOnly = false;
 };
 
 extern QPointer<TFrm_Custom> Frm_Custom;

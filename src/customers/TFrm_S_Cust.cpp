@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Data.h"
+#include "TableDefinitions.h"
 #include "WaitCursor.h"
 
 #include <QShowEvent>
@@ -123,7 +124,7 @@ void TFrm_S_Cust::fillUserCombo()
 
 SearchCriteria TFrm_S_Cust::criteria() const
 {
-    SearchCriteria criteria(m_data.dialect());
+    SearchCriteria criteria(m_data.dialect(), &customerSearchIndex());
     // A text counts when it is not empty: blanks count too.
     const auto text = [](const QWidget *box) {
         if (const auto *edit = qobject_cast<const QLineEdit *>(box))
@@ -178,7 +179,7 @@ void TFrm_S_Cust::btn_okClick()
     bool listed;
     {
         WaitCursor wait;
-        listed = CustomerList(m_data, m_frame.session()).tryLoadMatching(found, &refusal);
+        listed = (Frm_Custom ? Frm_Custom->customers() : CustomerList(m_data, m_frame.session())).tryLoadMatching(found, &refusal);
     }
     if (!listed) {
         m_data.reportError(refusedText(), refusal, windowTitle(), QMessageBox::Warning);

@@ -1,5 +1,7 @@
 #include "PostgresDialect.h"
 
+#include "ContainsIndex.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -9,6 +11,16 @@
 namespace {
 // Any fixed number of our own: programs starting at once take turns on the schema.
 constexpr qint64 SchemaLockKey = 7263514001;
+
+// Every piece of one, two and three characters of each text, lower-case, tagged by the
+// text's place in the list ("2.王建"). An expression index over it is kept in step with every
+// write by the server itself.
+const QString PiecesFunction = QStringLiteral("as_search_pieces");
+
+QString piecesOfRow(const ContainsIndex &index)
+{
+    return QStringLiteral("%1(%2)").arg(PiecesFunction, index.columns.join(QStringLiteral(", ")));
+}
 } // namespace
 
 QString PostgresDialect::columnType(ColumnType type, int size) const
@@ -120,4 +132,55 @@ QStringList PostgresDialect::followHighestKey(const QString &table, const QStrin
 {
     return {QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE(MAX(%2), 0) + 1, false) FROM %1")
                 .arg(table.toLower(), keyColumn.toLower())};
+}
+
+QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const
+{
+    const QString name = index.name();
+    QStringList statements;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND tablename = :table AND indexname LIKE :prefix"));
+    query.bindValue(QStringLiteral(":table"), index.table.toLower());
+    query.bindValue(QStringLiteral(":prefix"), SqlDialect::escapeLike(name.section(QLatin1Char('_'), 0, -2) + QLatin1Char('_')) + QLatin1Char('%'));
+    bool present = false;
+    if (query.exec()) {
+        while (query.next()) {
+            const QString found = query.value(0).toString();
+            if (found == name)
+                present = true;
+            else
+                statements << QStringLiteral("DROP INDEX %1").arg(found);
+        }
+    }
+    if (present)
+        return statements;
+    statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1(VARIADIC texts text[]) RETURNS text[] "
+                                 "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                                 "SELECT coalesce(array_agg(DISTINCT t.place || '.' || substr(lower(t.v), i, w)), '{}') "
+                                 "FROM unnest(texts) WITH ORDINALITY AS t(v, place), "
+                                 "generate_series(1, char_length(t.v)) AS i, generate_series(1, 3) AS w $$")
+                      .arg(PiecesFunction)
+               << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)").arg(name, index.table, piecesOfRow(index));
+    return statements;
+}
+
+QString PostgresDialect::containsIndexFilter(const ContainsIndex &index, const QList<int> &positions, const QString &key,
+                                             const QString &placeholder, QVariantMap *binds) const
+{
+    if (key.isEmpty())
+        return QString();
+    const QStringList pieces = ContainsIndex::pieces(key);
+    QStringList anyColumn;
+    for (const int position : positions) {
+        QStringList all;
+        for (const QString &piece : pieces) {
+            const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
+            binds->insert(bound, QStringLiteral("%1.%2").arg(position + 1).arg(piece));
+            // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
+            all << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+        }
+        anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
+    }
+    return anyColumn.join(QStringLiteral(" OR "));
 }

@@ -179,6 +179,11 @@ public:
             for (const QString &sql : m_dialect.rowVersionTrigger(name, key, QString::fromLatin1(RowVersionColumn)))
                 run(sql);
         }
+        if (!m_error.isEmpty())
+            return;
+        QSqlDatabase db = m_connection.database();
+        for (const QString &sql : m_dialect.containsIndexStatements(db, customerSearchIndex()))
+            run(sql);
     }
 
     // Rows the program delivers that a later version delivers otherwise: changed where the

@@ -158,6 +158,15 @@ const std::vector<IndexDefinition> &indexDefinitions()
     return indexes;
 }
 
+const ContainsIndex &customerSearchIndex()
+{
+    static const ContainsIndex index{QStringLiteral("custom"), QStringLiteral("CustID"),
+                                     {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile"),
+                                      QStringLiteral("Tel"), QStringLiteral("Address"), QStringLiteral("CustCode"),
+                                      QStringLiteral("airframe"), QStringLiteral("batch")}};
+    return index;
+}
+
 const ColumnDefinition *findColumn(const QString &table, const QString &column)
 {
     for (const auto &definition : tableDefinitions()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContainsIndex.h"
 #include "SqlDialect.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ struct IndexDefinition
 // Every table of the database, columns in their defined order.
 const std::vector<TableDefinition> &tableDefinitions();
 const std::vector<IndexDefinition> &indexDefinitions();
+
+// The "contains" index of the customer list: the columns its quick search offers that an
+// operator types parts of.
+const ContainsIndex &customerSearchIndex();
 
 // The column that counts the updates of a row; an editor writes over a row only while it
 // still has the count it was loaded with.

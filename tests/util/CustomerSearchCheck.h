@@ -1,0 +1,91 @@
+#pragma once
+
+#include "SqlDialect.h"
+#include "TableDefinitions.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+#include <algorithm>
+
+// The customer search seen from the database: what the indexed condition finds beside what
+// the plain LIKE alone finds, and whether the engine looks the key up instead of reading
+// the whole table.
+namespace CustomerSearchCheck {
+
+inline QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery query(db);
+    if (binds.isEmpty()) {
+        if (!query.exec(sql))
+            qWarning() << sql << query.lastError().text();
+        return query;
+    }
+    if (!query.prepare(sql))
+        qWarning() << sql << query.lastError().text();
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec())
+        qWarning() << sql << query.lastError().text();
+    return query;
+}
+
+// The CustCodes of the customers whose columns contain key, sorted; through the index or by
+// the LIKE alone.
+inline QStringList codes(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key,
+                         bool indexed)
+{
+    QVariantMap binds;
+    QString condition;
+    if (indexed) {
+        condition = customerSearchIndex().contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+    } else {
+        QStringList likes;
+        for (const QString &column : columns)
+            likes << dialect.likeIgnoringCase(column, QStringLiteral(":key"));
+        condition = likes.join(QStringLiteral(" OR "));
+        binds.insert(QStringLiteral(":key"), QLatin1Char('%') + SqlDialect::escapeLike(key) + QLatin1Char('%'));
+    }
+    QSqlQuery query = run(db, QStringLiteral("select CustCode from custom where ") + condition, binds);
+    QStringList found;
+    while (query.next())
+        found << query.value(0).toString();
+    found.sort();
+    return found;
+}
+
+// Whether the search of key in columns looks it up in the index.
+inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key)
+{
+    QVariantMap binds;
+    const QString condition = customerSearchIndex().contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+    const bool postgres = dialect.name() == QLatin1String("PostgreSQL");
+    // A few rows are read whole sooner than looked up: asked to avoid that, the server shows
+    // whether it can look the key up at all.
+    if (postgres)
+        QSqlQuery(db).exec(QStringLiteral("SET enable_seqscan = off"));
+    QString sql = QStringLiteral("select CustCode from custom where ") + condition;
+    if (postgres) {
+        // The server explains no statement with parameters: the test's keys go in as literals,
+        // the longest names first so that no name is cut out of a longer one.
+        QStringList names = binds.keys();
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        for (const QString &name : names)
+            sql.replace(name, QLatin1Char('\'') + binds.value(name).toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+        binds.clear();
+    }
+    QSqlQuery plan = run(db, (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, binds);
+    QString text;
+    while (plan.next())
+        text += plan.value(postgres ? 0 : 3).toString() + QLatin1Char('\n');
+    if (postgres)
+        QSqlQuery(db).exec(QStringLiteral("RESET enable_seqscan"));
+    // SQLite's plan names a pass over every customer "SCAN custom", PostgreSQL's "Seq Scan".
+    const QStringList steps = text.split(QLatin1Char('\n'));
+    return text.contains(customerSearchIndex().name(), Qt::CaseInsensitive) && !steps.contains(QStringLiteral("SCAN custom"))
+        && !text.contains(QStringLiteral("Seq Scan on custom"));
+}
+
+} // namespace CustomerSearchCheck
