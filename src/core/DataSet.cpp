@@ -182,18 +182,14 @@ QString DataSet::keySnapshotSql(const QStringList &summed) const
 }
 
 DataSet::KeySnapshot DataSet::readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
-                                              int summedColumns, const std::function<void()> &begun,
-                                              const std::atomic_bool &cancelled)
+                                              int summedColumns, const std::atomic_bool &cancelled)
 {
     // The footer's sums come from the pass that reads the keys: one scan, and sums of exactly
     // the snapshot's rows.
     KeySnapshot snapshot;
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    const bool executed = connection.exec(query, sql, binds, DbConnection::Access::Read, &snapshot.error);
-    // The statement runs: its snapshot of the database is taken.
-    begun();
-    if (!executed)
+    if (!connection.exec(query, sql, binds, DbConnection::Access::Read, &snapshot.error))
         return snapshot;
     snapshot.totals.fill(0, summedColumns);
     snapshot.any.fill(false, summedColumns);
@@ -233,7 +229,7 @@ bool DataSet::readKeys()
 {
     const QStringList summed = m_sumsValid ? QStringList() : summaryColumns();
     const std::atomic_bool never{false};
-    KeySnapshot snapshot = readKeySnapshot(*m_connection, keySnapshotSql(summed), m_binds, int(summed.size()), [] {}, never);
+    KeySnapshot snapshot = readKeySnapshot(*m_connection, keySnapshotSql(summed), m_binds, int(summed.size()), never);
     if (!snapshot.ok) {
         setError(snapshot.error);
         return false;
@@ -312,23 +308,29 @@ bool DataSet::startLoading(const QStringList &summed)
     loading->summed = summed;
     const auto begun = std::make_shared<QSemaphore>();
     const QString connectionName = QStringLiteral("%1-keys-%2").arg(m_connection->connectionName()).arg(++serial);
-    loading->thread = QThread::create([location = m_connection->location(), connectionName, begun,
+    loading->thread = QThread::create([location = m_connection->location(), connectionName, begun, table = m_table,
                                        sql = keySnapshotSql(summed), binds = m_binds, columns = int(summed.size()),
                                        result = loading->result, cancelled = loading->cancelled] {
-        bool released = false;
-        const auto release = [&] {
-            if (!released)
-                begun->release();
-            released = true;
-        };
         {
             DbConnection reader(connectionName);
             QString reason;
-            if (reader.open(location, &reason))
-                *result = readKeySnapshot(reader, sql, binds, columns, release, *cancelled);
-            else
+            bool reading = reader.open(location, &reason);
+            if (reading) {
+                // One consistent state of the database for the whole read, taken by its first
+                // read, before the list is shown; however long the keys then take to come.
+                QSqlQuery start(reader.database());
+                reading = start.exec(reader.dialect().beginSnapshot())
+                          && start.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table));
+                if (!reading)
+                    result->error = start.lastError();
+            } else {
                 result->error = QSqlError(reason, reason, QSqlError::ConnectionError);
-            release();
+            }
+            begun->release();
+            if (reading) {
+                *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
+                QSqlQuery(reader.database()).exec(QStringLiteral("ROLLBACK"));
+            }
             // Closed as it is: the storage's end-of-run tidying is the main connection's.
             reader.database().close();
             QSqlDatabase::removeDatabase(connectionName);
@@ -358,7 +360,7 @@ void DataSet::finishLoading()
         // The connection of its own was refused: the keys are read here.
         const std::atomic_bool never{false};
         snapshot = readKeySnapshot(*m_connection, keySnapshotSql(loading->summed), m_binds, int(loading->summed.size()),
-                                   [] {}, never);
+                                   never);
     }
     if (!snapshot.ok) {
         // A part of a list is not shown as if it were the whole.

@@ -187,8 +187,7 @@ private:
     // The statement reading the keys and the given summed columns in the snapshot's order.
     QString keySnapshotSql(const QStringList &summed) const;
     static KeySnapshot readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
-                                       int summedColumns, const std::function<void()> &begun,
-                                       const std::atomic_bool &cancelled);
+                                       int summedColumns, const std::atomic_bool &cancelled);
     void takeKeySnapshot(KeySnapshot snapshot, const QStringList &summed);
     QStringList summaryColumns() const;
     // The first screen; false on a failed read. Starts the background read when more follow.
