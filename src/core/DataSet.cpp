@@ -291,15 +291,12 @@ bool DataSet::readFirstScreen()
     // A short list is whole already, its sums included; a long one is counted and summed in
     // the background.
     takeKeySnapshot(std::move(shown), more ? QStringList() : summed);
-    if (!more)
-        return true;
-    if (startLoading(summed))
-        return true;
-    clearPages();
-    return readKeys();
+    if (more)
+        startLoading(summed);
+    return true;
 }
 
-bool DataSet::startLoading(const QStringList &summed)
+void DataSet::startLoading(const QStringList &summed)
 {
     static std::atomic_int serial{0};
     auto loading = std::make_unique<Loading>();
@@ -345,7 +342,6 @@ bool DataSet::startLoading(const QStringList &summed)
     // The rows the list shows are those of the moment it opened, whatever is written after.
     begun->acquire();
     m_loading = std::move(loading);
-    return true;
 }
 
 void DataSet::finishLoading()

@@ -193,7 +193,8 @@ private:
     // The first screen; false on a failed read. Starts the background read when more follow.
     bool readFirstScreen();
     bool canLoadInBackground() const;
-    bool startLoading(const QStringList &summed);
+    // A refused connection of its own is noticed at the end: the keys are then read here.
+    void startLoading(const QStringList &summed);
     // Waits for the background read and takes its keys in.
     void finishLoading();
     void stopLoading();
