@@ -106,7 +106,12 @@ int main(int argc, char *argv[])
 
     std::printf("%d repair orders on %s, %d runs of each step (ms)\n", orders, home.isPostgres() ? "PostgreSQL" : "SQLite", times);
     std::printf("%-44s %9s %9s\n", "step", "min", "median");
-    const auto listed = [] { return Frm_A_relation->DBGridEh1()->footerText(1) + QStringLiteral(" listed"); };
+    // Asked after the timed step: the count of a long list comes with the rest of its keys.
+    const auto listed = [] {
+        DataGrid *grid = Frm_A_relation->DBGridEh1();
+        grid->gridModel()->fetchAll();
+        return grid->footerText(1) + QStringLiteral(" listed");
+    };
     const Timing opening = repeat(times, [&] {
         if (Frm_A_relation)
             Frm_A_relation->parentWidget()->close();

@@ -1,3 +1,4 @@
+#include "CustomerGenerator.h"
 #include "CustomerStore.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
@@ -156,6 +157,55 @@ private slots:
         browser->close();
         QTRY_VERIFY(Frm_Custom.isNull());
         QCOMPARE(f.main.statusPanel(1)->text(), QString());
+    }
+
+    // A long register: the first screen is drawn before the rest of the list is read; the
+    // footer and the count come when it is in, and what the clerk asks for meanwhile (the end
+    // of the list, an export) is the whole list.
+    void longListAskedBeforeItIsIn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("ask");
+        for (const QString &engine : TestHome::engines()) {
+            for (const char *ask : {"nothing", "Ctrl+End", "export"})
+                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(ask))) << engine << QString::fromLatin1(ask);
+        }
+    }
+    void longListAskedBeforeItIsIn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, ask);
+        Fixture f(engine);
+        QVERIFY(generateCustomers(f.data.database(), 3000));
+        const int count = f.scalar(QStringLiteral("select count(*) from custom")).toInt();
+        f.open();
+        DataGrid *grid = Frm_Custom->Grid_Cust();
+        QVERIFY(grid->model()->canFetchMore({}));
+        QVERIFY(grid->model()->rowCount() < count);
+        QCOMPARE(grid->footerText(1), QString());
+
+        if (ask == QLatin1String("Ctrl+End")) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(grid->currentIndex().row(), count - 1);
+            QCOMPARE(f.data.Qry_Cust->value(QStringLiteral("CustCode")).toString(),
+                     f.scalar(QStringLiteral("select CustCode from custom order by CustID desc limit 1")).toString());
+        } else if (ask == QLatin1String("export")) {
+            QTemporaryDir folder;
+            FileDialogRecorder dialogs;
+            MessageRecorder messages;
+            dialogs.answerNext(folder.filePath(QStringLiteral("customers")), QStringLiteral("CSV 文件 (*.csv)"));
+            messages.answerNext(QMessageBox::Cancel);
+            f.main.command(QStringLiteral("ExportCustCSV"))->trigger();
+            QFile file(folder.filePath(QStringLiteral("customers.csv")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QVERIFY(lines.filter(QRegularExpression(QStringLiteral("(^|,)\"?C\\d+\"?(,|$)"))).size() == 3000);
+            QVERIFY(lines.filter(QStringLiteral("C3000")).size() == 1);
+        }
+        QTRY_COMPARE(grid->footerText(1), QString::number(count));
+        QCOMPARE(f.main.statusPanel(1)->text(), QStringLiteral("当前共有 %1 条用户记录").arg(count));
+        QCOMPARE(grid->model()->rowCount(), count);
     }
 
     void countAndFooterFollowTheList_data() { TestHome::addEngineRows(); }

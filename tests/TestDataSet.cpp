@@ -1,5 +1,6 @@
 #include "CustomerGenerator.h"
 #include "MessageRecorder.h"
+#include "OtherWorkstation.h"
 #include "TFrm_Data.h"
 #include "TestHome.h"
 
@@ -51,6 +52,138 @@ private slots:
         QVERIFY(customers->locate(QStringLiteral("CustCode"), QStringLiteral("C10")));
         QCOMPARE(customers->currentRow(), count - 10);
         QVERIFY(customers->cachedRowCount() <= DataSet::PageSize * DataSet::MaxCachedPages);
+    }
+
+    // A long list shows its first screen at once; whatever asks for the whole list before the
+    // rest of its keys are in gets the whole list, the same as after.
+    void askedBeforeTheKeysAreIn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("ask");
+        for (const QString &engine : TestHome::engines()) {
+            for (const char *ask : {"count", "sum", "every row", "locate", "last row", "fetch more", "sort", "event loop"})
+                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(ask))) << engine << QString::fromLatin1(ask);
+        }
+    }
+    void askedBeforeTheKeysAreIn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, ask);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        const int count = 5000;
+        QVERIFY(generateCustomers(data.database(), count));
+        DataSet *customers = data.Qry_Cust;
+        customers->setSummaryFields({QStringLiteral("money")});
+        QSignalSpy finished(customers, &GridModel::loadingFinished);
+        QVERIFY(data.RunQuery(customers, QStringLiteral("select * from custom order by CustID")));
+        QVERIFY(customers->canFetchMore({}));
+        QCOMPARE(customers->rowCount(), DataSet::PageSize);
+        QCOMPARE(customers->value(0, QStringLiteral("CustCode")).toString(), QStringLiteral("C1"));
+
+        if (ask == QLatin1String("count")) {
+            QCOMPARE(customers->recordCount(), count);
+        } else if (ask == QLatin1String("sum")) {
+            // sum of n % 1000 over 1..5000: 5 runs of 0..999
+            QCOMPARE(customers->sum(QStringLiteral("money")).toLongLong(), 5LL * 499500);
+        } else if (ask == QLatin1String("every row")) {
+            int seen = 0;
+            bool inOrder = true;
+            QVERIFY(customers->forEachRow([&](const QVector<QVariant> &values) {
+                ++seen;
+                inOrder = inOrder && values[customers->fieldIndex(QStringLiteral("CustCode"))].toString() == QStringLiteral("C%1").arg(seen);
+                return true;
+            }));
+            QCOMPARE(seen, count);
+            QVERIFY(inOrder);
+        } else if (ask == QLatin1String("locate")) {
+            QVERIFY(customers->locate(QStringLiteral("CustCode"), QStringLiteral("C4321")));
+            QCOMPARE(customers->currentRow(), 4320);
+        } else if (ask == QLatin1String("last row")) {
+            customers->setCurrentRow(count - 1);
+            QCOMPARE(customers->currentRow(), count - 1);
+            QCOMPARE(customers->value(QStringLiteral("CustCode")).toString(), QStringLiteral("C%1").arg(count));
+        } else if (ask == QLatin1String("fetch more")) {
+            QSignalSpy inserted(customers, &QAbstractItemModel::rowsInserted);
+            customers->fetchMore({});
+            QCOMPARE(inserted.size(), 1);
+            QCOMPARE(inserted[0][1].toInt(), DataSet::PageSize);
+            QCOMPARE(inserted[0][2].toInt(), count - 1);
+        } else if (ask == QLatin1String("sort")) {
+            customers->setSort(QStringLiteral("CustID DESC"));
+            QCOMPARE(customers->value(0, QStringLiteral("CustCode")).toString(), QStringLiteral("C%1").arg(count));
+            QCOMPARE(customers->currentRow(), count - 1);
+        } else {
+            // Nobody asks: the rest comes by itself, and the model says so.
+            QVERIFY(finished.wait(10000));
+        }
+        QVERIFY(!customers->canFetchMore({}));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(customers->rowCount(), count);
+        QCOMPARE(customers->recordCount(), count);
+        QCOMPARE(customers->sum(QStringLiteral("money")).toLongLong(), 5LL * 499500);
+        QCOMPARE(customers->value(count - 1, QStringLiteral("CustCode")).toString(),
+                 QStringLiteral("C%1").arg(ask == QLatin1String("sort") ? 1 : count));
+    }
+
+    // What another workstation writes while the rest of the keys are being read stays out of
+    // the list, as it does after the keys are in; reopening brings it in.
+    void writesElsewhereWhileTheKeysAreRead_data() { TestHome::addEngineRows(); }
+    void writesElsewhereWhileTheKeysAreRead()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        const int count = 3000;
+        QVERIFY(generateCustomers(data.database(), count));
+        DataSet *customers = data.Qry_Cust;
+        customers->setSummaryFields({QStringLiteral("money")});
+        OtherWorkstation other(home);
+        const qint64 before = other.scalar(QStringLiteral("select sum(money) from custom")).toLongLong();
+        QVERIFY(data.RunQuery(customers, QStringLiteral("select * from custom where batch like 'AZ-%'")));
+        QVERIFY(customers->canFetchMore({}));
+        QVERIFY(other.run(QStringLiteral("insert into custom (CustCode, money, batch) values ('NEW', 777, 'AZ-NEW')")));
+        QVERIFY(other.run(QStringLiteral("delete from custom where CustCode in ('C2', 'C2500')")));
+        QVERIFY(other.run(QStringLiteral("update custom set money = 1 where CustCode = 'C2999'")));
+
+        QCOMPARE(customers->recordCount(), count);
+        QCOMPARE(customers->sum(QStringLiteral("money")).toLongLong(), before);
+        QVERIFY(customers->isRowGone(2499));
+        QVERIFY(!customers->isRowGone(2998));
+        QCOMPARE(customers->value(2998, QStringLiteral("money")).toInt(), 1);
+        QVERIFY(!customers->locate(QStringLiteral("CustCode"), QStringLiteral("NEW")));
+
+        QVERIFY(customers->reopen());
+        QCOMPARE(customers->recordCount(), count - 1);
+        QCOMPARE(customers->sum(QStringLiteral("money")).toLongLong(),
+                 other.scalar(QStringLiteral("select sum(money) from custom")).toLongLong());
+        QVERIFY(customers->locate(QStringLiteral("CustCode"), QStringLiteral("NEW")));
+        QCOMPARE(customers->currentRow(), count - 2);
+    }
+
+    // This workstation's own save while the keys are being read: the row shows what is
+    // stored, the footer moves by its change.
+    void ownSaveWhileTheKeysAreRead_data() { TestHome::addEngineRows(); }
+    void ownSaveWhileTheKeysAreRead()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        QVERIFY(generateCustomers(data.database(), 3000));
+        DataSet *customers = data.Qry_Cust;
+        customers->setSummaryFields({QStringLiteral("money")});
+        QVERIFY(data.RunQuery(customers, QStringLiteral("select * from custom")));
+        QVERIFY(customers->canFetchMore({}));
+        const QVariant edited = customers->key(5);
+        QVERIFY(data.execute(QStringLiteral("update custom set money = 12345.67 where CustID = :id"), {{":id", edited}}));
+        QVERIFY(customers->refreshRecord(edited));
+        QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, money) values ('NEW', 1000000.5)")));
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select CustID from custom where CustCode = 'NEW'")));
+        QVERIFY(customers->refreshRecord(data.Qry_Temp->value(0, 0)));
+        QCOMPARE(customers->recordCount(), 3001);
+        QCOMPARE(customers->value(5, QStringLiteral("money")).toDouble(), 12345.67);
+        QVERIFY(data.RunQuery(data.Qry_Temp, QStringLiteral("select sum(money) from custom")));
+        QCOMPARE(customers->sum(QStringLiteral("money")).toDouble(), data.Qry_Temp->value(0, 0).toDouble());
     }
 
     // Saves of this workstation move the footer by what they changed; the sums stay those of

@@ -4,8 +4,10 @@
 #include "TableDefinitions.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -50,10 +52,27 @@ QString keyList(const QVector<qint64> &keys)
 
 } // namespace
 
+struct DataSet::Loading
+{
+    QThread *thread = nullptr;
+    std::shared_ptr<std::atomic_bool> cancelled;
+    std::shared_ptr<KeySnapshot> result;
+    QStringList summed;
+};
+
 DataSet::DataSet(const QString &name, DbConnection *connection, QObject *parent)
     : GridModel(parent), m_connection(connection)
 {
     setObjectName(name);
+}
+
+DataSet::~DataSet()
+{
+    stopLoading();
+    for (QThread *thread : std::as_const(m_abandoned)) {
+        thread->wait();
+        delete thread;
+    }
 }
 
 QString DataSet::changedElsewhereText()
@@ -136,55 +155,257 @@ QString DataSet::snapshotOrder() const
 bool DataSet::readFields()
 {
     QSqlQuery query(m_connection->database());
-    if (!execute(query, QStringLiteral("SELECT * FROM (%1) q WHERE 1 = 0").arg(source())))
+    // LIMIT 0 is planned as nothing to read on both engines; "WHERE 1 = 0" was planned as a scan.
+    if (!execute(query, QStringLiteral("SELECT * FROM (%1) q LIMIT 0").arg(source())))
         return false;
     m_fields = query.record();
     return true;
 }
 
-bool DataSet::readKeys()
+QStringList DataSet::summaryColumns() const
 {
-    // Where reading the keys in their own order reads the rows anyway, the footer's sums come
-    // from the same pass: one scan instead of two, and sums of exactly the snapshot's rows.
     QStringList summed;
-    const QString order = snapshotOrder();
-    if (m_connection->dialect().keyOrderReadsRows() && !m_sumsValid && termColumn(order).compare(m_keyField, Qt::CaseInsensitive) == 0
-        && !order.contains(QLatin1Char(','))) {
-        for (const QString &field : std::as_const(m_summaryFields)) {
-            const int column = m_fields.indexOf(field);
-            if (column >= 0 && !summed.contains(m_fields.fieldName(column), Qt::CaseInsensitive))
-                summed << m_fields.fieldName(column);
-        }
+    for (const QString &field : std::as_const(m_summaryFields)) {
+        const int column = m_fields.indexOf(field);
+        if (column >= 0 && !summed.contains(m_fields.fieldName(column), Qt::CaseInsensitive))
+            summed << m_fields.fieldName(column);
     }
+    return summed;
+}
+
+QString DataSet::keySnapshotSql(const QStringList &summed) const
+{
     QStringList columns{QStringLiteral("q.") + m_keyField};
-    for (const QString &field : std::as_const(summed))
+    for (const QString &field : summed)
         columns << QStringLiteral("q.") + field;
-    QSqlQuery query(m_connection->database());
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %3").arg(columns.join(QStringLiteral(", ")), source(), order);
-    if (!execute(query, sql))
-        return false;
-    QVector<qint64> keys;
-    QVector<qint64> totals(summed.size(), 0);
-    QVector<bool> any(summed.size(), false);
+    return QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %3").arg(columns.join(QStringLiteral(", ")), source(), snapshotOrder());
+}
+
+DataSet::KeySnapshot DataSet::readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
+                                              int summedColumns, const std::atomic_bool &cancelled)
+{
+    // The footer's sums come from the pass that reads the keys: one scan, and sums of exactly
+    // the snapshot's rows.
+    KeySnapshot snapshot;
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!connection.exec(query, sql, binds, DbConnection::Access::Read, &snapshot.error))
+        return snapshot;
+    snapshot.totals.fill(0, summedColumns);
+    snapshot.any.fill(false, summedColumns);
     while (query.next()) {
-        keys << query.value(0).toLongLong();
-        for (int i = 0; i < summed.size(); ++i) {
+        if ((snapshot.keys.size() & 0xfff) == 0 && cancelled)
+            return snapshot;
+        snapshot.keys << query.value(0).toLongLong();
+        for (int i = 0; i < summedColumns; ++i) {
             const QVariant value = query.value(i + 1);
             if (!value.isNull()) {
-                totals[i] += SqlDialect::cents(value);
-                any[i] = true;
+                snapshot.totals[i] += SqlDialect::cents(value);
+                snapshot.any[i] = true;
             }
         }
     }
-    m_keys = std::move(keys);
+    if (query.lastError().isValid()) {
+        snapshot.error = query.lastError();
+        return snapshot;
+    }
+    snapshot.ok = true;
+    return snapshot;
+}
+
+void DataSet::takeKeySnapshot(KeySnapshot snapshot, const QStringList &summed)
+{
+    m_keys = std::move(snapshot.keys);
     m_recordCount = int(m_keys.size());
     if (!summed.isEmpty()) {
         m_sums.clear();
         for (int i = 0; i < summed.size(); ++i)
-            m_sums.insert(summed[i].toLower(), any[i] ? QVariant(totals[i]) : QVariant());
+            m_sums.insert(summed[i].toLower(), snapshot.any[i] ? QVariant(snapshot.totals[i]) : QVariant());
         m_sumsValid = true;
     }
+}
+
+bool DataSet::readKeys()
+{
+    const QStringList summed = m_sumsValid ? QStringList() : summaryColumns();
+    const std::atomic_bool never{false};
+    KeySnapshot snapshot = readKeySnapshot(*m_connection, keySnapshotSql(summed), m_binds, int(summed.size()), never);
+    if (!snapshot.ok) {
+        setError(snapshot.error);
+        return false;
+    }
+    takeKeySnapshot(std::move(snapshot), summed);
     return true;
+}
+
+bool DataSet::canLoadInBackground() const
+{
+    // Another connection would not see what this one's open transaction wrote.
+    return !m_connection->inTransaction();
+}
+
+bool DataSet::readFirstScreen()
+{
+    // One row more than a page tells whether more follow.
+    QSqlQuery query(m_connection->database());
+    const QString sql = QStringLiteral("SELECT * FROM (%1) q ORDER BY %2 LIMIT %3").arg(source(), snapshotOrder()).arg(PageSize + 1);
+    if (!execute(query, sql))
+        return false;
+    const int keyColumn = m_fields.indexOf(m_keyField);
+    const QStringList summed = summaryColumns();
+    QVector<int> summedColumns;
+    for (const QString &field : summed)
+        summedColumns << m_fields.indexOf(field);
+    KeySnapshot shown;
+    shown.totals.fill(0, summed.size());
+    shown.any.fill(false, summed.size());
+    Page page;
+    bool more = false;
+    while (query.next()) {
+        if (page.rows.size() == PageSize) {
+            more = true;
+            break;
+        }
+        Row row(m_fields.count());
+        for (int c = 0; c < row.size(); ++c)
+            row[c] = query.value(c);
+        shown.keys << row[keyColumn].toLongLong();
+        for (int i = 0; i < summedColumns.size(); ++i) {
+            if (!row[summedColumns[i]].isNull()) {
+                shown.totals[i] += SqlDialect::cents(row[summedColumns[i]]);
+                shown.any[i] = true;
+            }
+        }
+        page.rows << row;
+    }
+    if (query.lastError().isValid()) {
+        setError(query.lastError());
+        return false;
+    }
+    query.finish();
+    page.gone.resize(int(page.rows.size()));
+    if (!page.rows.isEmpty()) {
+        m_pages.insert(0, page);
+        m_pageUse << 0;
+    }
+    // A short list is whole already, its sums included; a long one is counted and summed in
+    // the background.
+    takeKeySnapshot(std::move(shown), more ? QStringList() : summed);
+    if (more)
+        startLoading(summed);
+    return true;
+}
+
+void DataSet::startLoading(const QStringList &summed)
+{
+    static std::atomic_int serial{0};
+    auto loading = std::make_unique<Loading>();
+    loading->cancelled = std::make_shared<std::atomic_bool>(false);
+    loading->result = std::make_shared<KeySnapshot>();
+    loading->summed = summed;
+    const auto begun = std::make_shared<QSemaphore>();
+    const QString connectionName = QStringLiteral("%1-keys-%2").arg(m_connection->connectionName()).arg(++serial);
+    loading->thread = QThread::create([location = m_connection->location(), connectionName, begun, table = m_table,
+                                       sql = keySnapshotSql(summed), binds = m_binds, columns = int(summed.size()),
+                                       result = loading->result, cancelled = loading->cancelled] {
+        {
+            DbConnection reader(connectionName);
+            QString reason;
+            bool reading = reader.open(location, &reason);
+            if (reading) {
+                // One consistent state of the database for the whole read, taken by its first
+                // read, before the list is shown; however long the keys then take to come.
+                QSqlQuery start(reader.database());
+                reading = start.exec(reader.dialect().beginSnapshot())
+                          && start.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table));
+                if (!reading)
+                    result->error = start.lastError();
+            } else {
+                result->error = QSqlError(reason, reason, QSqlError::ConnectionError);
+            }
+            begun->release();
+            if (reading) {
+                *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
+                QSqlQuery(reader.database()).exec(QStringLiteral("ROLLBACK"));
+            }
+            // Closed as it is: the storage's end-of-run tidying is the main connection's.
+            reader.database().close();
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    });
+    QThread *thread = loading->thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_loading && m_loading->thread == thread)
+            finishLoading();
+    });
+    thread->start();
+    // The rows the list shows are those of the moment it opened, whatever is written after.
+    begun->acquire();
+    m_loading = std::move(loading);
+}
+
+void DataSet::finishLoading()
+{
+    if (!m_loading)
+        return;
+    const std::unique_ptr<Loading> loading = std::move(m_loading);
+    loading->thread->wait();
+    delete loading->thread;
+    KeySnapshot snapshot = std::move(*loading->result);
+    if (!snapshot.ok) {
+        // The connection of its own was refused: the keys are read here.
+        const std::atomic_bool never{false};
+        snapshot = readKeySnapshot(*m_connection, keySnapshotSql(loading->summed), m_binds, int(loading->summed.size()),
+                                   never);
+    }
+    if (!snapshot.ok) {
+        // A part of a list is not shown as if it were the whole.
+        close();
+        setError(snapshot.error);
+        emit loadingFinished();
+        return;
+    }
+    const int known = m_recordCount;
+    const bool sameStart = snapshot.keys.size() >= known
+                           && std::equal(m_keys.cbegin(), m_keys.cend(), snapshot.keys.cbegin());
+    if (sameStart) {
+        const int total = int(snapshot.keys.size());
+        if (total > known)
+            beginInsertRows({}, known, total - 1);
+        takeKeySnapshot(std::move(snapshot), loading->summed);
+        if (total > known)
+            endInsertRows();
+    } else {
+        // Written meanwhile by another workstation: the snapshot's rows replace the first screen.
+        const QVariant current = key(m_currentRow);
+        beginResetModel();
+        clearPages();
+        takeKeySnapshot(std::move(snapshot), loading->summed);
+        endResetModel();
+        m_currentRow = -1;
+        if (!locateKey(current))
+            setCurrentRow(m_recordCount > 0 ? 0 : -1);
+    }
+    emit loadingFinished();
+}
+
+void DataSet::stopLoading()
+{
+    if (!m_loading)
+        return;
+    const std::unique_ptr<Loading> loading = std::move(m_loading);
+    *loading->cancelled = true;
+    QThread *thread = loading->thread;
+    m_abandoned << thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_abandoned.removeOne(thread))
+            thread->deleteLater();
+    });
+    if (thread->isFinished()) {
+        m_abandoned.removeOne(thread);
+        thread->wait();
+        delete thread;
+    }
 }
 
 bool DataSet::loadAll()
@@ -250,13 +471,16 @@ bool DataSet::open()
     } else {
         ok = readFields();
         m_keyed = ok && m_fields.indexOf(m_keyField) >= 0;
-        if (ok)
-            ok = m_keyed ? readKeys() : loadAll();
-        if (ok && m_keyed && !m_summaryFields.isEmpty() && !m_sumsValid)
+        if (ok && !m_keyed)
+            ok = loadAll();
+        else if (ok)
+            ok = canLoadInBackground() ? readFirstScreen() : readKeys();
+        if (ok && m_keyed && !m_summaryFields.isEmpty() && !m_sumsValid && !m_loading)
             ok = computeSums(m_summaryFields);
     }
     m_open = ok;
     if (!ok) {
+        stopLoading();
         clearPages();
         m_keys.clear();
         m_rows.clear();
@@ -286,6 +510,7 @@ bool DataSet::exec()
 
 void DataSet::close()
 {
+    stopLoading();
     if (!m_open)
         return;
     beginResetModel();
@@ -412,9 +637,17 @@ const DataSet::Row *DataSet::rowAt(int row) const
     return &it->rows[row % PageSize];
 }
 
+int DataSet::recordCount() const
+{
+    completeRows();
+    return m_open ? m_recordCount : 0;
+}
+
 void DataSet::setCurrentRow(int row)
 {
-    if (row < -1 || row >= recordCount() || row == m_currentRow)
+    if (row >= m_recordCount)
+        completeRows();
+    if (row < -1 || row >= rowCount() || row == m_currentRow)
         return;
     m_currentRow = row;
     emit currentRowChanged(row);
@@ -457,6 +690,7 @@ bool DataSet::isRowGone(int row) const
 
 bool DataSet::locate(const QString &field, const QVariant &value)
 {
+    finishLoading();
     const int column = m_fields.indexOf(field);
     if (!m_open || column < 0)
         return false;
@@ -491,6 +725,7 @@ bool DataSet::locate(const QString &field, const QVariant &value)
 
 bool DataSet::locateKey(const QVariant &key)
 {
+    finishLoading();
     if (!m_open || key.isNull())
         return false;
     int row = -1;
@@ -511,6 +746,7 @@ bool DataSet::locateKey(const QVariant &key)
 
 bool DataSet::refreshRecord(const QVariant &key)
 {
+    finishLoading();
     if (!m_open)
         return false;
     if (!m_keyed) {
@@ -595,6 +831,9 @@ void DataSet::setSort(const QString &orderBy)
         reopen();
         return;
     }
+    finishLoading();
+    if (!m_open)
+        return;
     const QVariant current = key(m_currentRow);
     const QVector<qint64> previousKeys = m_keys;
     beginResetModel();
@@ -652,6 +891,7 @@ void DataSet::masterRowChanged()
 
 QVariant DataSet::sum(const QString &field)
 {
+    finishLoading();
     const int column = m_fields.indexOf(field);
     if (!m_open || column < 0)
         return QVariant();
@@ -871,6 +1111,7 @@ void DataSet::cancelUpdates()
 
 bool DataSet::forEachRow(const std::function<bool(const QVector<QVariant> &)> &visit) const
 {
+    completeRows();
     if (!m_open)
         return false;
     if (!m_keyed) {
@@ -910,7 +1151,18 @@ int DataSet::cachedRowCount() const
 
 int DataSet::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : recordCount();
+    return parent.isValid() || !m_open ? 0 : m_recordCount;
+}
+
+bool DataSet::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_loading;
+}
+
+void DataSet::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        finishLoading();
 }
 
 int DataSet::columnCount(const QModelIndex &parent) const

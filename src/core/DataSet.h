@@ -10,10 +10,13 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class DbConnection;
 class QSqlQuery;
+class QThread;
 
 // A named query shared by windows: a statement with bound values, a current row, an optional
 // master link, a sort order and, for small editable sets, a pending-changes mode.
@@ -26,6 +29,12 @@ class QSqlQuery;
 // changes in. A million-row customer list costs its keys (8 bytes a row) and the rows on
 // screen. Counting is free, sums are computed by the database over the same statement.
 //
+// Opening shows the first screen from a limited read; the keys, the count and the footer's
+// sums come in one pass on a connection of its own in the background, whose snapshot is taken
+// before open() returns. Until they are in, rowCount() is the rows shown so far and
+// canFetchMore() is true; whatever needs the whole list (recordCount(), sums, locating,
+// fetchMore(), forEachRow()) waits for them, so its answer is always complete.
+//
 // A data set without a record source (the scratch look-ups) holds its whole result.
 class DataSet : public GridModel
 {
@@ -35,6 +44,7 @@ public:
     static constexpr int MaxCachedPages = 50;
 
     DataSet(const QString &name, DbConnection *connection, QObject *parent = nullptr);
+    ~DataSet() override;
 
     QString name() const { return objectName(); }
 
@@ -55,10 +65,13 @@ public:
     void close();
     bool reopen();
     bool isOpen() const { return m_open; }
+    // The keys of the snapshot are still being read; rowCount() has the rows known so far.
+    bool isLoading() const { return m_loading != nullptr; }
     QSqlError lastError() const { return m_lastError; }
 
-    int recordCount() const { return m_open ? m_recordCount : 0; }
-    bool isEmpty() const { return recordCount() == 0; }
+    // The whole snapshot's count (waits for the keys still being read).
+    int recordCount() const;
+    bool isEmpty() const { return !m_open || m_recordCount == 0; }
     QSqlRecord fields() const { return m_fields; }
     int fieldIndex(const QString &field) const override { return m_fields.indexOf(field); }
     QString fieldName(int column) const override { return m_fields.fieldName(column); }
@@ -130,6 +143,8 @@ public:
     int cachedRowCount() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -152,6 +167,16 @@ private:
         QVector<Row> rows;
         QBitArray gone;
     };
+    // The keys of the whole result in order, with the summed columns' totals in cents.
+    struct KeySnapshot
+    {
+        QVector<qint64> keys;
+        QVector<qint64> totals;
+        QVector<bool> any;
+        QSqlError error;
+        bool ok = false;
+    };
+    struct Loading;
 
     bool execute(QSqlQuery &query, const QString &sql, const QVariantMap &extraBinds = {}) const;
     QString source() const;
@@ -159,6 +184,21 @@ private:
     QString snapshotOrder() const;
     bool readFields();
     bool readKeys();
+    // The statement reading the keys and the given summed columns in the snapshot's order.
+    QString keySnapshotSql(const QStringList &summed) const;
+    static KeySnapshot readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
+                                       int summedColumns, const std::atomic_bool &cancelled);
+    void takeKeySnapshot(KeySnapshot snapshot, const QStringList &summed);
+    QStringList summaryColumns() const;
+    // The first screen; false on a failed read. Starts the background read when more follow.
+    bool readFirstScreen();
+    bool canLoadInBackground() const;
+    // A refused connection of its own is noticed at the end: the keys are then read here.
+    void startLoading(const QStringList &summed);
+    // Waits for the background read and takes its keys in.
+    void finishLoading();
+    void stopLoading();
+    void completeRows() const { const_cast<DataSet *>(this)->finishLoading(); }
     bool loadAll();
     bool computeSums(const QStringList &fields);
     void adjustSums(const Row *before, const Row *after);
@@ -192,6 +232,9 @@ private:
     mutable int m_sameColumnsAsTable = -1;  // unknown, no, yes
 
     QVector<qint64> m_keys;
+    std::unique_ptr<Loading> m_loading;
+    // Background reads of earlier openings still finishing after a reopen.
+    QList<QThread *> m_abandoned;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse;         // least to most recently used
 

@@ -77,6 +77,7 @@ TFrm_Custom::TFrm_Custom(QWidget *parent)
     connect(customers, &QAbstractItemModel::modelReset, this, &TFrm_Custom::showCustomerCount);
     connect(customers, &QAbstractItemModel::rowsInserted, this, &TFrm_Custom::showCustomerCount);
     connect(customers, &QAbstractItemModel::rowsRemoved, this, &TFrm_Custom::showCustomerCount);
+    connect(customers, &GridModel::loadingFinished, this, &TFrm_Custom::showCustomerCount);
 }
 
 TFrm_Custom::~TFrm_Custom()
@@ -211,6 +212,11 @@ void TFrm_Custom::loadCustomers()
 
 void TFrm_Custom::showCustomerCount()
 {
+    // A list still being read is counted when it is in.
+    if (m_data.Qry_Cust->isLoading()) {
+        m_frame.setStatusText(CustomerCountPanel, QString());
+        return;
+    }
     m_frame.setStatusText(CustomerCountPanel,
                           QStringLiteral("当前共有 %1 条用户记录").arg(m_data.Qry_Cust->recordCount()));
 }

@@ -78,9 +78,6 @@ public:
     virtual void endBulkLoad(QSqlDatabase &db) const;
     // Whether the connection still reaches the server after a statement failed.
     virtual bool connectionAlive(QSqlDatabase &db) const = 0;
-    // Reading a table's keys in their own order reads its rows too (the rows are stored in
-    // key order), so more columns of them cost little in the same pass.
-    virtual bool keyOrderReadsRows() const { return false; }
     // Whether a refused statement leaves the transaction unusable until a rollback (to a
     // savepoint). Where it does not, the statement undoes only its own changes.
     virtual bool failedStatementAbortsTransaction() const { return true; }

@@ -27,7 +27,6 @@ public:
                                 const QString &placeholder, QVariantMap *binds) const override;
     QString widenTextColumn(const QString &, const QString &, int) const override { return QString(); }
     bool connectionAlive(QSqlDatabase &) const override { return true; }
-    bool keyOrderReadsRows() const override { return true; }
     bool failedStatementAbortsTransaction() const override { return false; }
     bool errorMayEndTransaction(const QSqlError &error) const override;
     bool prepareStorage(QSqlDatabase &db, QString *error) const override;

@@ -33,6 +33,9 @@ bool isFloat(int type)
 GridSheet::GridSheet(DataGrid *grid)
     : m_grid(grid), m_model(grid->gridModel())
 {
+    // What is written is the whole list, also when it is still being read.
+    if (m_model)
+        m_model->fetchAll();
     const auto *dataSet = qobject_cast<const DataSet *>(m_model);
     const QHeaderView *header = grid->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {

@@ -238,6 +238,7 @@ void DataGrid::setGridModel(GridModel *model)
     m_columnModel->setSourceModel(model);
     if (model) {
         connect(model, &GridModel::currentRowChanged, this, &DataGrid::modelRowChanged);
+        connect(model, &GridModel::loadingFinished, this, &DataGrid::refreshFooter);
         modelRowChanged(model->currentRow());
     }
 }
@@ -245,6 +246,11 @@ void DataGrid::setGridModel(GridModel *model)
 GridModel *DataGrid::gridModel() const
 {
     return m_columnModel->sourceModel();
+}
+
+bool DataGrid::loading() const
+{
+    return m_columnModel->canFetchMore({});
 }
 
 void DataGrid::clearColumns()
@@ -362,7 +368,7 @@ void DataGrid::clearFooterTexts()
 QString DataGrid::footerText(int column) const
 {
     if (m_footerCountColumns.contains(column))
-        return QString::number(m_columnModel->rowCount());
+        return loading() ? QString() : QString::number(m_columnModel->rowCount());
     if (m_footerTexts.contains(column))
         return m_footerTexts.value(column);
     if (column < m_columns.size() && m_columns[column].footerSum)
@@ -386,18 +392,21 @@ QString DataGrid::shownFooterText(int column) const
 
 QVariant DataGrid::footerValue(int column) const
 {
+    GridModel *model = gridModel();
+    if (model)
+        model->fetchAll();
     if (m_footerCountColumns.contains(column))
         return m_columnModel->rowCount();
     if (m_footerTexts.contains(column) || column >= m_columns.size() || !m_columns[column].footerSum)
         return QVariant();
-    GridModel *model = gridModel();
     return model ? model->sum(m_columns[column].field) : QVariant();
 }
 
 void DataGrid::refreshFooter()
 {
     m_footerSums.clear();
-    GridModel *model = gridModel();
+    // The sums of a list still being read come when it is in (loadingFinished).
+    GridModel *model = loading() ? nullptr : gridModel();
     for (const auto &column : std::as_const(m_columns)) {
         if (column.footerSum && model && !m_footerSums.contains(column.field.toLower()))
             m_footerSums.insert(column.field.toLower(), CellText::text(model->sum(column.field), CellText::Kind::Number));
@@ -475,6 +484,8 @@ QColor DataGrid::rowTextColor(int row) const
 
 bool DataGrid::find(const QString &text, int column, bool forward, bool matchCase, bool wholeField)
 {
+    if (GridModel *model = gridModel())
+        model->fetchAll();
     const int rows = m_columnModel->rowCount();
     const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const auto matches = [&](int row, int c) {
@@ -501,6 +512,9 @@ void DataGrid::showFindDialog()
 
 void DataGrid::printPreview(const QString &title, PrintFit fit)
 {
+    // The whole list is printed, also when it is still being read.
+    if (GridModel *model = gridModel())
+        model->fetchAll();
     GridPrinter printer(this, title, fit);
     printer.preview();
 }
@@ -541,6 +555,11 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Find)) {
         showFindDialog();
         return;
+    }
+    // The end of the list is the end of all its rows, also of those still being read.
+    if (event->key() == Qt::Key_End) {
+        if (GridModel *model = gridModel())
+            model->fetchAll();
     }
     QTableView::keyPressEvent(event);
 }

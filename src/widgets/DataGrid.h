@@ -44,6 +44,8 @@ public:
 
     void setGridModel(GridModel *model);
     GridModel *gridModel() const;
+    // The model is still reading rows: the footer's count and sums are not known yet.
+    bool loading() const;
 
     // Columns: an empty layout shows every column of the data under its own name.
     void clearColumns();

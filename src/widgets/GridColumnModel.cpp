@@ -99,3 +99,14 @@ QVariant GridColumnModel::headerData(int section, Qt::Orientation orientation, i
         return QVariant();
     return m_source->displayLabel(field(section));
 }
+
+bool GridColumnModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_source && m_source->canFetchMore({});
+}
+
+void GridColumnModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid() && m_source)
+        m_source->fetchMore({});
+}

@@ -25,7 +25,15 @@ public:
     // The record of a row no longer exists (deleted by another workstation since the rows
     // were read); the row keeps its place until the data is read again.
     virtual bool isRowGone(int) const { return false; }
+    // Waits for rows still being read (canFetchMore()): rowCount() is then the whole count.
+    void fetchAll()
+    {
+        while (canFetchMore({}))
+            fetchMore({});
+    }
 
 signals:
     void currentRowChanged(int row);
+    // The rows that were being read are all in: the count and the sums are known.
+    void loadingFinished();
 };

@@ -34,15 +34,23 @@ void RecordNavigator::setModel(GridModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
-    if (model)
+    if (model) {
         connect(model, &GridModel::currentRowChanged, this, &RecordNavigator::updateButtons);
+        connect(model, &GridModel::loadingFinished, this, &RecordNavigator::updateButtons);
+    }
     updateButtons();
 }
 
 void RecordNavigator::first() { moveTo(0); }
 void RecordNavigator::prior() { if (m_model) moveTo(m_model->currentRow() - 1); }
 void RecordNavigator::next() { if (m_model) moveTo(m_model->currentRow() + 1); }
-void RecordNavigator::last() { if (m_model) moveTo(m_model->rowCount() - 1); }
+void RecordNavigator::last()
+{
+    if (!m_model)
+        return;
+    m_model->fetchAll();
+    moveTo(m_model->rowCount() - 1);
+}
 
 void RecordNavigator::moveTo(int row)
 {
