@@ -570,6 +570,13 @@ private slots:
         raw.close();
         QVERIFY(!BackupFile::check(file, &reason, SqlDialect::Scrutiny::Pages));
         QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        // The restore's own check of the chosen file refuses it too, before anything changes.
+        DatabaseRestore restore(f.data);
+        reason.clear();
+        QVERIFY(!restore.restoreFrom(file, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom")).toInt(), 2002);
+        QVERIFY(!QFileInfo::exists(restore.keptFile()));
     }
 
     void restoreRefusesWhatIsNotABackup_data()

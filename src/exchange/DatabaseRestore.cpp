@@ -21,6 +21,10 @@ namespace {
 
 const QString KeptSuffix = QStringLiteral(".before-restore");
 const QString CopySuffix = QStringLiteral(".restoring");
+// Every page of every table and index is read and its tree proven sound, a table per thread;
+// the thorough check's cross-check of each index against its table takes ten times as long
+// and is left to compaction of the database in use.
+constexpr SqlDialect::Scrutiny ChosenFileCheck = SqlDialect::Scrutiny::Pages;
 
 void removeDatabaseFiles(const QString &path)
 {
@@ -87,7 +91,7 @@ bool DatabaseRestore::examine(const QString &file, QString *reason)
     if (!reason->isEmpty())
         return false;
     report(checkingStep(), 0, 0);
-    if (!BackupFile::check(file, reason))
+    if (!BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     MaintenanceConnection source("restore-examine");
     if (!source.openFile(file, reason))
@@ -118,7 +122,7 @@ QString DatabaseRestore::question() const
 bool DatabaseRestore::restoreFrom(const QString &file, QString *reason)
 {
     report(checkingStep(), 0, 0);
-    if (file != m_examined && !BackupFile::check(file, reason))
+    if (file != m_examined && !BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     return isPostgres(m_data) ? loadRows(file, reason) : replaceFile(file, reason);
 }
@@ -162,7 +166,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const
 
 bool DatabaseRestore::replaceDamaged(const QString &live, const QString &file, QString *reason)
 {
-    if (!BackupFile::check(file, reason))
+    if (!BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     const QString copy = live + CopySuffix;
     auto cleanUp = qScopeGuard([copy] { removeDatabaseFiles(copy); });
