@@ -6,7 +6,8 @@
 #include "DatabaseLocation.h"
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
-#include "RowCopy.h"
+#include "PgBulkConnection.h"
+#include "PostgresBulkCopy.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
 #include "TFrm_Data.h"
@@ -223,7 +224,8 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
         return false;
     }
     MaintenanceConnection source("restore-source");
-    if (!source.openFile(file, reason))
+    PgBulkConnection server;
+    if (!source.openFile(file, reason) || !server.open(m_data.connection().location(), reason))
         return false;
     QSqlQuery snapshot(source.database());
     if (!snapshot.exec(source.dialect().beginSnapshot())) {
@@ -232,22 +234,12 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
     }
     if (m_beforeReplace)
         m_beforeReplace();
-    QSqlError error;
-    if (!m_data.beginTransaction(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    RowCopy copy(source, m_data.connection());
-    copy.setProgress([this](qint64 done, qint64 total) { report(loadingStep(), done, total); });
-    if (!copy.run(reason)) {
-        m_data.rollback();
-        return false;
-    }
-    if (!m_data.commit(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
+    const bool loaded = PostgresBulkCopy::fileToServer(source, server, m_data.connection().dialect(),
+                                                       [this](qint64 done, qint64 total) { report(loadingStep(), done, total); },
+                                                       reason);
     snapshot.exec(QStringLiteral("ROLLBACK"));
+    if (!loaded)
+        return false;
     m_data.reopenOpenDataSets();
     return true;
 }
