@@ -229,6 +229,26 @@ class TestBackup : public QObject
         return rows;
     }
 
+
+    // Every stored value of every copied table of a file, with the type SQLite keeps it as, in
+    // key order: two files that agree here hold the same bytes for the program.
+    static QStringList storedValues(const QString &file)
+    {
+        QStringList values;
+        for (const auto &table : tableDefinitions()) {
+            const QString name = QString::fromLatin1(table.name);
+            if (!RowCopy::tables().contains(name))
+                continue;
+            QStringList columns;
+            for (const auto &column : table.columns)
+                columns << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(QString::fromLatin1(column.name));
+            const QString key = QString::fromLatin1(table.columns.front().name);
+            values << rowsIn(file, QStringLiteral("SELECT '%1 ' || %2 FROM %1 ORDER BY %3, rowid")
+                                      .arg(name, columns.join(QStringLiteral(" || ' | ' || ")), key));
+        }
+        return values;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -597,6 +617,13 @@ private slots:
         raw.close();
         QVERIFY(!BackupFile::check(file, &reason, SqlDialect::Scrutiny::Pages));
         QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        // The restore's own check of the chosen file refuses it too, before anything changes.
+        DatabaseRestore restore(f.data);
+        reason.clear();
+        QVERIFY(!restore.restoreFrom(file, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from custom")).toInt(), 2002);
+        QVERIFY(!QFileInfo::exists(restore.keptFile()));
     }
 
     void restoreRefusesWhatIsNotABackup_data()
@@ -700,6 +727,82 @@ private slots:
         QCOMPARE(back.size(), original.size());
         for (int i = 0; i < original.size(); ++i)
             QCOMPARE(back.at(i), original.at(i));
+    }
+
+    // The server's bulk paths carry every value as it is: texts with the characters COPY
+    // escapes, NULL beside empty text, the limits of numbers, times to the millisecond. A
+    // backup written on one workstation goes onto the server and comes back byte for byte.
+    void serverCopiesKeepEveryValue()
+    {
+        if (!TestHome::engines().contains(QStringLiteral("postgresql")))
+            QSKIP("no PostgreSQL server given");
+        QTemporaryDir folder;
+        const QString original = folder.filePath(QStringLiteral("original.db"));
+        const QString roundTrip = folder.filePath(QStringLiteral("round-trip.db"));
+        QString reason;
+
+        TestHome sqliteHome(QStringLiteral("sqlite"));
+        TFrm_Data sqliteData(sqliteHome.path());
+        fillEveryKind(sqliteData);
+        const QStringList texts = {
+            QStringLiteral("tab\there"), QStringLiteral("line\nnext\r\nthird"), QStringLiteral("back\\slash \\N \\. \\t \\x41 \\101"),
+            QStringLiteral("\\N"), QStringLiteral("\\"), QStringLiteral("."), QStringLiteral("\\."), QStringLiteral("空调 😀 𠀀"),
+            QStringLiteral(" leading and trailing "), QStringLiteral("\t"), QStringLiteral("'\"; drop table custom; --"),
+            QString(), QStringLiteral(""), QStringLiteral("\u0001\u001f\u007f"),
+        };
+        const QList<QVariant> numbers = {0, -1, 2147483647, -2147483647 - 1, 0.1, -0.0001, 1e-7, 123456789.125, 99999999.9999};
+        for (int i = 0; i < texts.size(); ++i) {
+            const QVariant text = texts.at(i).isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(texts.at(i));
+            QSqlError error;
+            QVERIFY2(sqliteData.execute(QStringLiteral("insert into custom (CustCode, Company, Address, memo, retail, number, "
+                                                       "buydate, isgathering) values (:c, :n, :a, :m, :r, :num, :d, :g)"),
+                                        {{":c", QStringLiteral("T%1").arg(i)}, {":n", text}, {":a", text}, {":m", text},
+                                         {":r", numbers.at(i % numbers.size()).toDouble()},
+                                         {":num", numbers.at(i % 4).toInt()},
+                                         {":d", QDateTime(QDate(2026, 1 + i % 12, 28), QTime(i, 59, 58, i * 71))},
+                                         {":g", i % 2 == 0}},
+                                        &error),
+                     qPrintable(error.text()));
+        }
+        QVERIFY2(DatabaseBackup(sqliteData.connection()).writeTo(original, &reason), qPrintable(reason));
+        const QStringList written = storedValues(original);
+        QVERIFY(written.size() > 100);
+
+        TestHome postgresHome(QStringLiteral("postgresql"));
+        TFrm_Data postgresData(postgresHome.path());
+        QVERIFY2(DatabaseRestore(postgresData).restoreFrom(original, &reason), qPrintable(reason));
+        QCOMPARE(everyRow(postgresData), everyRow(sqliteData));
+        QVERIFY2(DatabaseBackup(postgresData.connection()).writeTo(roundTrip, &reason), qPrintable(reason));
+        const QStringList back = storedValues(roundTrip);
+        QCOMPARE(back.size(), written.size());
+        for (int i = 0; i < written.size(); ++i)
+            QCOMPARE(back.at(i), written.at(i));
+        // The backup's indexes are the schema's, built after the rows.
+        QCOMPARE(rowsIn(roundTrip, QStringLiteral("select sql from sqlite_schema where type = 'index' order by name")),
+                 rowsIn(original, QStringLiteral("select sql from sqlite_schema where type = 'index' order by name")));
+
+        // A file the server refuses half-way (a code twice) changes nothing, and the server's
+        // indexes are all still there to refuse the same again.
+        changeFile(original, {QStringLiteral("DROP INDEX ix_custom_custcode"),
+                              QStringLiteral("INSERT INTO custom (CustCode, Company) VALUES ('T3', '又一个')")});
+        const auto indexes = [&postgresData] {
+            QStringList names;
+            QSqlQuery query(postgresData.database());
+            query.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by 1"));
+            while (query.next())
+                names << query.value(0).toString();
+            return names;
+        };
+        const QStringList indexesBefore = indexes();
+        QVERIFY(indexesBefore.contains(QStringLiteral("ix_custom_custcode")));
+        const QList<QVariantList> rowsBefore = everyRow(postgresData);
+        DatabaseRestore refused(postgresData);
+        QVERIFY(!refused.restoreFrom(original, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("重复")), qPrintable(reason));
+        QCOMPARE(everyRow(postgresData), rowsBefore);
+        QCOMPARE(indexes(), indexesBefore);
+        QSqlError error;
+        QVERIFY(!postgresData.execute(QStringLiteral("insert into custom (CustCode) values ('T3')"), {}, &error));
     }
 
     void restoreWithNothingSelected_data() { TestHome::addEngineRows(); }

@@ -18,6 +18,8 @@ public:
     QString sqlitePath() const { return m_sqlitePath; }
     // The connection described in one line (the password left out).
     QString connString() const;
+    // The postgresql:// address as given, password included; empty for SQLite.
+    QString postgresUrl() const { return m_url; }
     // An SQLite file of no bytes: a database only after the operator agrees.
     bool isEmptyFile() const;
 

@@ -1,5 +1,6 @@
 #include "CustomerImport.h"
 
+#include "PgBulkConnection.h"
 #include "SqlDialect.h"
 #include "TableDefinitions.h"
 
@@ -232,6 +233,7 @@ void CustomerImport::prepareStatements()
     const QString row = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     m_insert = std::make_unique<RepeatedStatement>(m_db, insert + row);
     m_chunkInsert = std::make_unique<RepeatedStatement>(m_db, insert + QStringList(ChunkRows, row).join(QLatin1Char(',')));
+    m_copy = PgBulkConnection::borrow(m_db);
     m_dialect.beginBulkLoad(m_db);
     m_bulkLoad = true;
 }
@@ -406,6 +408,37 @@ QString CustomerImport::insertChunk(QVector<PendingRow> &chunk, QList<int> *inse
     return lost;
 }
 
+bool CustomerImport::copyBatch(const QVector<PendingRow> &rows, QList<int> *inserted)
+{
+    QByteArray text;
+    QList<int> copied;
+    for (const PendingRow &pending : rows) {
+        if (!pending.reason.isEmpty())
+            continue;
+        for (int c = 0; c < pending.values.size(); ++c)
+            PgBulkConnection::appendValue(text, pending.values.at(c), c == 0);
+        text.append('\n');
+        copied.append(pending.row);
+    }
+    if (copied.isEmpty())
+        return true;
+    // Refused, the COPY undoes only itself: the rows then go in one by one to learn which.
+    run(QStringLiteral("SAVEPOINT import_rows"));
+    QString refusal;
+    const bool sent = m_copy->copyInBegin(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(CustomerTable, m_columns.join(QStringLiteral(", "))),
+                                          &refusal)
+                   && m_copy->copyInSend(text, &refusal);
+    const bool ok = m_copy->copyInEnd(&refusal) && sent;
+    if (!ok)
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT import_rows"));
+    run(QStringLiteral("RELEASE SAVEPOINT import_rows"));
+    if (ok) {
+        *inserted += copied;
+        m_succeeded += copied.size();
+    }
+    return ok;
+}
+
 CustomerImport::PreparedRows CustomerImport::prepareRows(int begin, int end) const
 {
     PreparedRows prepared{begin, end, {}};
@@ -459,11 +492,14 @@ void CustomerImport::importRows(int count)
     QString batchLost;
     m_next = end;
     m_db.transaction();
+    const bool copied = m_copy && copyBatch(batch.rows, &insertedRows);
     for (PendingRow &pending : batch.rows) {
         if (!pending.reason.isEmpty()) {
             m_failures.append({pending.row + 1, pending.reason});
             continue;
         }
+        if (copied)
+            continue;
         chunk.append(std::move(pending));
         if (chunk.size() == ChunkRows) {
             const int last = chunk.last().row;

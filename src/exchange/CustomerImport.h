@@ -12,12 +12,14 @@
 #include <future>
 #include <memory>
 
+class PgBulkConnection;
 class SqlDialect;
 struct ColumnDefinition;
 
 // Appends one customer per sheet row below the header row. Each row goes in whole or not at
 // all: the rows go in by chunks of one INSERT each inside transactions of a batch of rows;
-// a chunk the database refuses is tried again row by row, so a refused row leaves no trace
+// on PostgreSQL a batch goes in with one COPY first. What the database refuses is tried again
+// by chunks and row by row, so a refused row leaves no trace
 // and the rows after it go on. Where a refused statement would spoil the transaction, each
 // statement has a savepoint around it. A failed row is counted with its reason, which names
 // the customer field. A last row that only totals the rows above (the footer of our own
@@ -127,6 +129,8 @@ private:
     void prepareStatements();
     void endBulkLoad();
     bool execGuarded(RepeatedStatement &statement, const QVariantList &values, QSqlError *error);
+    // Copies the batch's sound rows in one COPY; false (nothing written) when it is refused.
+    bool copyBatch(const QVector<PendingRow> &rows, QList<int> *inserted);
     // Inserts and empties the chunk; returns the reason when a refusal ended the transaction.
     QString insertChunk(QVector<PendingRow> &chunk, QList<int> *inserted);
 
@@ -146,6 +150,7 @@ private:
     bool m_statementSavepoints;   // a refused INSERT spoils the transaction without one
     std::unique_ptr<RepeatedStatement> m_insert;        // one row
     std::unique_ptr<RepeatedStatement> m_chunkInsert;   // ChunkRows rows
+    std::unique_ptr<PgBulkConnection> m_copy;             // the server's COPY, when on one
     QSqlQuery m_control;          // the savepoints around each statement
     bool m_bulkLoad = false;
     int m_next = 1;

@@ -18,8 +18,8 @@ public:
     static QString namePattern() { return QStringLiteral("*.db"); }
 
     // Whether the file can be restored; otherwise reason says why. The file is only read.
-    // A file from elsewhere gets the thorough check; a copy just written page by page from a
-    // checked database needs only proof that every page reached the disk whole.
+    // Pages proves every page of every table and index readable and its tree sound, which
+    // finds a damaged file; Thorough also cross-checks each index against its table.
     static bool check(const QString &path, QString *reason,
                       SqlDialect::Scrutiny scrutiny = SqlDialect::Scrutiny::Thorough);
     // A copy just written is checked (as check does) while it is flushed to the disk: the two

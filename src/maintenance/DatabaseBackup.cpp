@@ -6,7 +6,8 @@
 #include "DbConnection.h"
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
-#include "RowCopy.h"
+#include "PgBulkConnection.h"
+#include "PostgresBulkCopy.h"
 #include "Schema.h"
 #include "SqlitePageCopy.h"
 
@@ -149,14 +150,13 @@ bool DatabaseBackup::copyPages(const QString &temporary, QString *reason)
 
 bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)
 {
-    MaintenanceConnection source("snapshot");
+    PgBulkConnection source;
     MaintenanceConnection target("target");
     if (!source.open(m_live.location(), reason) || !target.openFile(temporary, reason))
         return false;
     if (!Schema::ensure(target, true, reason))
         return false;
-    // Rows arrive in key order, but each index of the customers takes them in its own order:
-    // with the default small cache every insert would read its index pages back from the file.
+    // The indexes are built from the rows at the end: a large cache keeps their sorts in memory.
     // The copy is a new file, checked and flushed once it is complete.
     QSqlError error;
     for (const char *pragma : {"PRAGMA cache_size = -262144", "PRAGMA synchronous = OFF"}) {
@@ -165,26 +165,6 @@ bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)
             return false;
         }
     }
-    QSqlQuery snapshot(source.database());
-    if (!snapshot.exec(source.dialect().beginSnapshot())) {
-        *reason = DatabaseErrors::reason(snapshot.lastError());
-        return false;
-    }
-    if (!target.beginTransaction(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    RowCopy copy(source, target);
-    copy.setProgress([this](qint64 done, qint64 total) { report(copyingStep(), done, total); });
-    const bool copied = copy.run(reason);
-    snapshot.exec(QStringLiteral("ROLLBACK"));
-    if (!copied) {
-        target.rollback();
-        return false;
-    }
-    if (!target.commit(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    return true;
+    return PostgresBulkCopy::serverToFile(source, target, [this](qint64 done, qint64 total) { report(copyingStep(), done, total); },
+                                          reason);
 }

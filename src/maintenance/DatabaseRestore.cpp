@@ -6,7 +6,8 @@
 #include "DatabaseLocation.h"
 #include "DurableFiles.h"
 #include "MaintenanceConnection.h"
-#include "RowCopy.h"
+#include "PgBulkConnection.h"
+#include "PostgresBulkCopy.h"
 #include "Schema.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
@@ -23,6 +24,10 @@ namespace {
 
 const QString KeptSuffix = QStringLiteral(".before-restore");
 const QString CopySuffix = QStringLiteral(".restoring");
+// Every page of every table and index is read and its tree proven sound, a table per thread;
+// the thorough check's cross-check of each index against its table takes ten times as long
+// and is left to compaction of the database in use.
+constexpr SqlDialect::Scrutiny ChosenFileCheck = SqlDialect::Scrutiny::Pages;
 
 void removeDatabaseFiles(const QString &path)
 {
@@ -89,7 +94,7 @@ bool DatabaseRestore::examine(const QString &file, QString *reason)
     if (!reason->isEmpty())
         return false;
     report(checkingStep(), 0, 0);
-    if (!BackupFile::check(file, reason))
+    if (!BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     MaintenanceConnection source("restore-examine");
     if (!source.openFile(file, reason))
@@ -120,7 +125,7 @@ QString DatabaseRestore::question() const
 bool DatabaseRestore::restoreFrom(const QString &file, QString *reason)
 {
     report(checkingStep(), 0, 0);
-    if (file != m_examined && !BackupFile::check(file, reason))
+    if (file != m_examined && !BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     return isPostgres(m_data) ? loadRows(file, reason) : replaceFile(file, reason);
 }
@@ -164,7 +169,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const
 
 bool DatabaseRestore::replaceDamaged(const QString &live, const QString &file, QString *reason)
 {
-    if (!BackupFile::check(file, reason))
+    if (!BackupFile::check(file, reason, ChosenFileCheck))
         return false;
     const QString copy = live + CopySuffix;
     auto cleanUp = qScopeGuard([copy] { removeDatabaseFiles(copy); });
@@ -221,7 +226,8 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
         return false;
     }
     MaintenanceConnection source("restore-source");
-    if (!source.openFile(file, reason))
+    PgBulkConnection server;
+    if (!source.openFile(file, reason) || !server.open(m_data.connection().location(), reason))
         return false;
     QSqlQuery snapshot(source.database());
     if (!snapshot.exec(source.dialect().beginSnapshot())) {
@@ -230,18 +236,29 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
     }
     if (m_beforeReplace)
         m_beforeReplace();
+    const bool loaded = PostgresBulkCopy::fileToServer(source, server, m_data.connection().dialect(),
+                                                       [this](qint64 done, qint64 total) { report(loadingStep(), done, total); },
+                                                       reason);
+    snapshot.exec(QStringLiteral("ROLLBACK"));
+    if (!loaded)
+        return false;
+    // A backup of an older program holds customers without the readings of their names; any
+    // other backup comes back as it was.
+    const bool withoutReadings =
+        source.database().record(QStringLiteral("custom")).indexOf(QStringLiteral("pinyin_readings")) < 0;
+    const bool filled = !withoutReadings || fillNameReadings(reason);
+    m_data.reopenOpenDataSets();
+    return filled;
+}
+
+bool DatabaseRestore::fillNameReadings(QString *reason)
+{
     QSqlError error;
     if (!m_data.beginTransaction(&error)) {
         *reason = DatabaseErrors::reason(error);
         return false;
     }
-    RowCopy copy(source, m_data.connection());
-    copy.setProgress([this](qint64 done, qint64 total) { report(loadingStep(), done, total); });
-    // A backup of an older program holds customers without the readings of their names; any
-    // other backup comes back as it was.
-    const bool withoutReadings =
-        source.database().record(QStringLiteral("custom")).indexOf(QStringLiteral("pinyin_readings")) < 0;
-    if (!copy.run(reason) || (withoutReadings && !Schema::fillNameReadings(m_data.connection(), reason))) {
+    if (!Schema::fillNameReadings(m_data.connection(), reason)) {
         m_data.rollback();
         return false;
     }
@@ -249,7 +266,5 @@ bool DatabaseRestore::loadRows(const QString &file, QString *reason)
         *reason = DatabaseErrors::reason(error);
         return false;
     }
-    snapshot.exec(QStringLiteral("ROLLBACK"));
-    m_data.reopenOpenDataSets();
     return true;
 }

@@ -51,6 +51,8 @@ private:
     static bool copyBeside(const QString &file, const QString &copy, const MaintenanceProgress &progress,
                            QString *reason);
     bool loadRows(const QString &file, QString *reason);
+    // The rows are in: the readings of the customers' names, which an older backup lacks.
+    bool fillNameReadings(QString *reason);
     void report(const QString &step, qint64 done, qint64 total) const;
 
     TFrm_Data &m_data;

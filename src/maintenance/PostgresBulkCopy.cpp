@@ -1,0 +1,401 @@
+#include "PostgresBulkCopy.h"
+
+#include "DatabaseErrors.h"
+#include "DbConnection.h"
+#include "PgBulkConnection.h"
+#include "SqliteHandle.h"
+#include "TableDefinitions.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace {
+
+using Type = SqlDialect::ColumnType;
+
+// Rows sent to the server in one piece of a COPY.
+constexpr qsizetype SendBytes = 1 << 20;
+
+struct Columns
+{
+    QStringList names;
+    QVector<Type> types;
+};
+
+QString tableFailure(const QString &table, const QString &reason)
+{
+    return QStringLiteral("%1：%2").arg(table, reason);
+}
+
+// The table's defined columns that both sides have, in the defined order.
+Columns sharedColumns(const TableDefinition &table, const QSet<QString> &first, const QSet<QString> &second)
+{
+    Columns shared;
+    for (const auto &column : table.columns) {
+        const QString name = QString::fromLatin1(column.name);
+        const QString key = QString::fromLatin1(table.name).toLower() + QLatin1Char('.') + name.toLower();
+        if (first.contains(key) && second.contains(key)) {
+            shared.names << name;
+            shared.types << column.type;
+        }
+    }
+    return shared;
+}
+
+QSet<QString> sqliteColumns(DbConnection &file)
+{
+    QSet<QString> columns;
+    QSqlDatabase db = file.database();
+    for (const QString &table : RowCopy::tables()) {
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            columns.insert(table.toLower() + QLatin1Char('.') + record.fieldName(i).toLower());
+    }
+    return columns;
+}
+
+bool serverColumns(PgBulkConnection &server, QSet<QString> *columns, QString *error)
+{
+    return server.rows(QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM information_schema.columns "
+                                      "WHERE table_schema = current_schema()"),
+                       [columns](const QList<QByteArray> &row) { columns->insert(QString::fromUtf8(row.at(0))); }, error);
+}
+
+QString sqliteError(sqlite3 *db)
+{
+    return DatabaseErrors::reason(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+bool run(DbConnection &connection, const QStringList &statements, QString *error)
+{
+    for (const QString &sql : statements) {
+        QSqlError sqlError;
+        if (!connection.exec(sql, {}, &sqlError)) {
+            *error = DatabaseErrors::reason(sqlError);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stored form of a timestamp as Qt's SQLite driver writes a QDateTime: ISO with 'T' and
+// milliseconds, rounded from the server's microseconds as Qt rounds them when it reads one.
+QByteArray sqliteDateTime(const QByteArray &server)
+{
+    // "yyyy-MM-dd hh:mm:ss[.ffffff]"; anything else (infinity, years BC) stays as the server wrote it.
+    if (server.size() < 19 || server.at(10) != ' ' || server.at(4) != '-' || server.at(13) != ':')
+        return server;
+    int milliseconds = 0;
+    if (server.size() > 20 && server.at(19) == '.') {
+        const QByteArray fraction = (server.mid(20) + "000000").left(6);
+        milliseconds = std::min(999, (fraction.toInt() + 500) / 1000);
+    }
+    QByteArray stored = server.left(19);
+    stored[10] = 'T';
+    stored += '.' + QByteArray::number(milliseconds).rightJustified(3, '0');
+    return stored;
+}
+
+bool bindServerValue(sqlite3_stmt *insert, int index, Type type, const PgBulkConnection::Field &field)
+{
+    if (field.isNull)
+        return sqlite3_bind_null(insert, index) == SQLITE_OK;
+    const QByteArray &text = field.text;
+    switch (type) {
+    case Type::AutoNumber:
+    case Type::Integer: return sqlite3_bind_int64(insert, index, std::strtoll(text.constData(), nullptr, 10)) == SQLITE_OK;
+    case Type::Float:
+    case Type::Money: return sqlite3_bind_double(insert, index, std::strtod(text.constData(), nullptr)) == SQLITE_OK;
+    case Type::Boolean: return sqlite3_bind_int(insert, index, text == "t" ? 1 : 0) == SQLITE_OK;
+    case Type::DateTime: {
+        const QByteArray stored = sqliteDateTime(text);
+        return sqlite3_bind_text(insert, index, stored.constData(), int(stored.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case Type::Text:
+    case Type::Memo: break;
+    }
+    return sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+// A stored value of the file as the server's column takes it. Values of another type than the
+// column's go as they are, so that the server refuses them with its reason.
+void appendFileValue(QByteArray &rows, sqlite3_stmt *row, int column, Type type, bool first)
+{
+    const int stored = sqlite3_column_type(row, column);
+    if (stored == SQLITE_NULL) {
+        PgBulkConnection::appendNull(rows, first);
+        return;
+    }
+    if (type == Type::Boolean) {
+        bool value = false;
+        if (stored == SQLITE_TEXT) {
+            // As a QVariant reads a text as a truth value.
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
+            value = QVariant(text).toBool();
+        } else {
+            value = sqlite3_column_double(row, column) != 0;
+        }
+        PgBulkConnection::appendField(rows, value ? "t" : "f", 1, first);
+        return;
+    }
+    if (stored == SQLITE_FLOAT) {
+        const double value = sqlite3_column_double(row, column);
+        if ((type == Type::Integer || type == Type::AutoNumber) && value == double(qint64(value))) {
+            const QByteArray whole = QByteArray::number(qint64(value));
+            PgBulkConnection::appendField(rows, whole.constData(), whole.size(), first);
+        } else {
+            PgBulkConnection::appendValue(rows, value, first);
+        }
+        return;
+    }
+    // Integers and texts as SQLite writes them; the bytes of a blob as they are.
+    const auto *text = static_cast<const char *>(stored == SQLITE_BLOB ? sqlite3_column_blob(row, column)
+                                                                        : static_cast<const void *>(sqlite3_column_text(row, column)));
+    PgBulkConnection::appendField(rows, text, sqlite3_column_bytes(row, column), first);
+}
+
+// The indexes of a file's tables, to be built again once the rows are in.
+bool dropFileIndexes(sqlite3 *db, QStringList *rebuild, QString *error)
+{
+    sqlite3_stmt *list = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL", -1, &list,
+                           nullptr) != SQLITE_OK) {
+        *error = sqliteError(db);
+        return false;
+    }
+    QStringList names;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+        *rebuild << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
+    }
+    sqlite3_finalize(list);
+    for (const QString &name : names) {
+        const QByteArray drop = QStringLiteral("DROP INDEX \"%1\"").arg(name).toUtf8();
+        if (sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            *error = sqliteError(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool execFile(sqlite3 *db, const QStringList &statements, QString *error)
+{
+    for (const QString &sql : statements) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            *error = sqliteError(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 fileRowCount(sqlite3 *db, const QString &table)
+{
+    sqlite3_stmt *count = nullptr;
+    qint64 rows = 0;
+    if (sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM %1").arg(table).toUtf8().constData(), -1, &count,
+                           nullptr) == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return rows;
+}
+
+} // namespace
+
+bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file, const Progress &progress, QString *error)
+{
+    sqlite3 *db = sqliteHandle(file.database());
+    if (!server.exec(QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"), error))
+        return false;
+    QSet<QString> onServer;
+    if (!serverColumns(server, &onServer, error))
+        return false;
+    const QSet<QString> inFile = sqliteColumns(file);
+    // Counted in the snapshot, for the progress.
+    QStringList counts;
+    for (const auto &table : tableDefinitions()) {
+        const QString name = QString::fromLatin1(table.name);
+        if (RowCopy::tables().contains(name) && !sharedColumns(table, onServer, inFile).names.isEmpty())
+            counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(name);
+    }
+    qint64 total = 0;
+    if (!counts.isEmpty()
+        && !server.rows(QStringLiteral("SELECT ") + counts.join(QLatin1String(" + ")),
+                        [&total](const QList<QByteArray> &row) { total = row.at(0).toLongLong(); }, error))
+        return false;
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+
+    // The new file is thrown away on any failure: no rollback journal, and the indexes built
+    // in one pass each after the rows, not row by row.
+    QStringList indexes;
+    if (!execFile(db, {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY"),
+                       QStringLiteral("BEGIN")}, error)
+        || !dropFileIndexes(db, &indexes, error) || !run(file, file.dialect().emptyTables(RowCopy::tables()), error))
+        return false;
+
+    for (const auto &table : tableDefinitions()) {
+        const QString name = QString::fromLatin1(table.name);
+        if (!RowCopy::tables().contains(name))
+            continue;
+        const Columns columns = sharedColumns(table, onServer, inFile);
+        if (columns.names.isEmpty())
+            continue;
+        QStringList marks;
+        for (int i = 0; i < columns.names.size(); ++i)
+            marks << QStringLiteral("?");
+        sqlite3_stmt *insert = nullptr;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(name, columns.names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr) != SQLITE_OK) {
+            *error = tableFailure(name, sqliteError(db));
+            return false;
+        }
+        QString failure;
+        const bool copied = server.copyOut(
+            QStringLiteral("COPY %1 (%2) TO STDOUT").arg(name, columns.names.join(QLatin1Char(','))),
+            [&](const PgBulkConnection::Row &row) {
+                for (int c = 0; c < columns.types.size(); ++c) {
+                    if (!bindServerValue(insert, c + 1, columns.types.at(c), row.at(c))) {
+                        failure = sqliteError(db);
+                        return false;
+                    }
+                }
+                const int stepped = sqlite3_step(insert);
+                sqlite3_reset(insert);
+                if (stepped != SQLITE_DONE) {
+                    failure = sqliteError(db);
+                    return false;
+                }
+                if (++done % 8192 == 0 && progress)
+                    progress(done, total);
+                return true;
+            },
+            &failure);
+        sqlite3_finalize(insert);
+        if (!copied) {
+            *error = tableFailure(name, failure);
+            return false;
+        }
+        if (table.columns.front().type == Type::AutoNumber
+            && !run(file, file.dialect().followHighestKey(name, QString::fromLatin1(table.columns.front().name)), error))
+            return false;
+    }
+    if (progress)
+        progress(done, total);
+    server.exec(QStringLiteral("ROLLBACK"), nullptr);
+    return execFile(db, indexes, error) && execFile(db, {QStringLiteral("COMMIT")}, error);
+}
+
+bool PostgresBulkCopy::fileToServer(DbConnection &file, PgBulkConnection &server, const SqlDialect &serverDialect,
+                                    const Progress &progress, QString *error)
+{
+    sqlite3 *db = sqliteHandle(file.database());
+    QSet<QString> onServer;
+    if (!server.exec(QStringLiteral("BEGIN"), error) || !serverColumns(server, &onServer, error))
+        return false;
+    const QSet<QString> inFile = sqliteColumns(file);
+    qint64 total = 0;
+    for (const QString &table : RowCopy::tables())
+        total += fileRowCount(db, table);
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+
+    QStringList lowerTables;
+    for (const QString &table : RowCopy::tables())
+        lowerTables << QLatin1Char('\'') + table.toLower() + QLatin1Char('\'');
+    // Indexes this account may build again (it owns their tables and may create in the schema)
+    // go while the rows come in and are built after them; keys stay to check every row.
+    QStringList drops;
+    QStringList rebuild;
+    const bool listed = server.rows(
+        QStringLiteral("SELECT format('DROP INDEX %I.%I', n.nspname, x.relname), pg_get_indexdef(i.indexrelid) "
+                       "FROM pg_index i JOIN pg_class x ON x.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid "
+                       "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                       "WHERE n.nspname = current_schema() AND t.relname IN (%1) AND pg_has_role(t.relowner, 'USAGE') AND has_schema_privilege(n.oid, 'CREATE') "
+                       "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid)")
+            .arg(lowerTables.join(QLatin1Char(','))),
+        [&](const QList<QByteArray> &row) {
+            drops << QString::fromUtf8(row.at(0));
+            rebuild << QString::fromUtf8(row.at(1));
+        },
+        error);
+    if (!listed)
+        return false;
+    const auto failed = [&server] {
+        server.exec(QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    };
+    for (const QString &sql : serverDialect.emptyTables(RowCopy::tables()) + drops) {
+        if (!server.exec(sql, error))
+            return failed();
+    }
+
+    for (const auto &table : tableDefinitions()) {
+        const QString name = QString::fromLatin1(table.name);
+        if (!RowCopy::tables().contains(name))
+            continue;
+        const Columns columns = sharedColumns(table, onServer, inFile);
+        if (columns.names.isEmpty())
+            continue;
+        sqlite3_stmt *rows = nullptr;
+        const QString list = columns.names.join(QLatin1Char(','));
+        if (sqlite3_prepare_v2(db, QStringLiteral("SELECT %1 FROM %2").arg(list, name).toUtf8().constData(), -1, &rows,
+                               nullptr) != SQLITE_OK) {
+            *error = tableFailure(name, sqliteError(db));
+            return failed();
+        }
+        QString failure;
+        bool sent = server.copyInBegin(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(name, list), &failure);
+        QByteArray block;
+        int stepped = SQLITE_ROW;
+        while (sent && (stepped = sqlite3_step(rows)) == SQLITE_ROW) {
+            for (int c = 0; c < columns.types.size(); ++c)
+                appendFileValue(block, rows, c, columns.types.at(c), c == 0);
+            block.append('\n');
+            ++done;
+            if (block.size() >= SendBytes) {
+                sent = server.copyInSend(block, &failure);
+                block.clear();
+                if (progress)
+                    progress(done, total);
+            }
+        }
+        if (sent && stepped != SQLITE_DONE) {
+            failure = sqliteError(db);
+            sent = false;
+        }
+        sqlite3_finalize(rows);
+        if (sent && !block.isEmpty())
+            sent = server.copyInSend(block, &failure);
+        // The COPY is ended in any case; what the server refused is its reason.
+        QString refusal;
+        const bool ended = server.copyInEnd(&refusal);
+        if (!sent || !ended) {
+            *error = tableFailure(name, failure.isEmpty() ? refusal : failure);
+            return failed();
+        }
+        if (table.columns.front().type == Type::AutoNumber) {
+            for (const QString &sql : serverDialect.followHighestKey(name, QString::fromLatin1(table.columns.front().name))) {
+                if (!server.exec(sql, error))
+                    return failed();
+            }
+        }
+    }
+    for (const QString &sql : rebuild) {
+        if (!server.exec(sql, error))
+            return failed();
+    }
+    if (progress)
+        progress(done, total);
+    return server.exec(QStringLiteral("COMMIT"), error);
+}
