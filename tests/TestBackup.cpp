@@ -3,6 +3,7 @@
 #include "DatabaseRestore.h"
 #include "MaintenanceConnection.h"
 #include "OtherWorkstation.h"
+#include "CustomerSearchCheck.h"
 #include "RowCopy.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
@@ -512,7 +513,8 @@ private slots:
         QTemporaryDir folder;
         const QString backupFile = folder.filePath(QStringLiteral("older.db"));
         QVERIFY(writeBackup(f, backupFile));
-        changeFile(backupFile, {QStringLiteral("alter table custom drop column pinyin_readings"),
+        changeFile(backupFile, CustomerSearchCheck::dropIndexStatements(QStringLiteral("sqlite")) + QStringList{
+                                QStringLiteral("alter table custom drop column pinyin_readings"),
                                 QStringLiteral("update T_SchemaVersion set Version = 4"),
                                 QStringLiteral("insert into custom (CustCode, Company, pinyin) values ('N1', '长沙电器', 'zsdq')")});
         MessageRecorder messages;

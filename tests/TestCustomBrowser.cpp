@@ -1,4 +1,5 @@
 #include "CustomerGenerator.h"
+#include "CustomerSearchCheck.h"
 #include "CustomerStore.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
@@ -671,7 +672,7 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(bool, older);
-        const QStringList olderProgram = {
+        const QStringList olderProgram = CustomerSearchCheck::dropIndexStatements(engine) + QStringList{
             QStringLiteral("alter table custom drop column pinyin_readings"),
             QStringLiteral("update T_SchemaVersion set Version = 4"),
             QStringLiteral("insert into custom (CustCode, Company, pinyin, f_user) values ('N1', '长沙电器', 'zsdq', 'Admin')"),

@@ -276,8 +276,8 @@ private slots:
         const QStringList addresses = {"长沙市五一大道1号", "湘潭市人民路23号", "Room 5B, 五一大道", "100%_路", "'"};
         const QStringList frames = {"SN00AB12CD34", "sn00ab", "Sn-00/ab", "机身00AB"};
         for (int i = 0; i < names.size(); ++i) {
-            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile, Tel, Address, airframe, batch) "
-                                                "values (:code, :name, :pinyin, :mobile, :tel, :address, :frame, :batch)"),
+            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, pinyin_readings, Mobile, Tel, Address, airframe, batch) "
+                                                "values (:code, :name, :pinyin, :pinyin, :mobile, :tel, :address, :frame, :batch)"),
                                  {{":code", QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0'))},
                                   {":name", names[i].isEmpty() && i % 2 ? QVariant() : QVariant(names[i])},
                                   {":pinyin", initials[i]},
@@ -292,7 +292,7 @@ private slots:
                                   "1", "13", "138", "1380", "138 0", "0731-", "-", "(", "五一大道1号", "SN00ab",
                                   "az-2026-03-0", "空调", QString(99, QChar(0x7a7a)), QString(101, QChar(0x7a7a)),
                                   QString(300, QLatin1Char('x')), " ", "é", "ß", "SS", "c000001", "00000"};
-        QList<QStringList> searched = {{"pinyin", "Company"}};
+        QList<QStringList> searched = {{"pinyin_readings", "Company"}};
         for (const QString &column : customerSearchIndex().columns)
             searched << QStringList{column};
         int found = 0;
@@ -318,19 +318,14 @@ private slots:
         QFETCH(QString, engine);
         TestHome home(engine);
         const auto finds = [](TFrm_Data &data, const QString &key, const QStringList &expected) {
-            const QStringList columns = {QStringLiteral("pinyin"), QStringLiteral("Company"), QStringLiteral("Mobile")};
+            const QStringList columns = {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile")};
             QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), expected);
             QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false), expected);
         };
         {
             // An older database: the customers were stored before there was an index.
             TFrm_Data data(home.path());
-            const QString name = customerSearchIndex().name();
-            const QStringList drop = engine == QLatin1String("sqlite")
-                                         ? QStringList{"DROP TRIGGER tr_custom_search_insert", "DROP TRIGGER tr_custom_search_update",
-                                                       "DROP TRIGGER tr_custom_search_delete", "DROP TABLE " + name}
-                                         : QStringList{"DROP INDEX " + name};
-            for (const QString &sql : drop)
+            for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
                 QVERIFY2(data.execute(sql), qPrintable(sql));
             QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 4")));
             QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('OLD', '旧客户甲', 'jkhj', '18600001111')")));

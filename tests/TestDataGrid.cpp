@@ -58,7 +58,8 @@ private slots:
         f.grid.setFooterText(0, QStringLiteral("总计"));
         f.grid.setFooterCount(1);
         QCOMPARE(f.grid.footerText(0), QStringLiteral("总计"));
-        QCOMPARE(f.grid.footerText(1), QStringLiteral("2000"));
+        // A list longer than its first screen counts and sums once its keys are in.
+        QTRY_COMPARE(f.grid.footerText(1), QStringLiteral("2000"));
         // money is n % 1000 for n = 1..2000: twice 0 + 1 + ... + 999
         QCOMPARE(f.grid.footerText(f.column(QStringLiteral("money"))), QStringLiteral("999000"));
 

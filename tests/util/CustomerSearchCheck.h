@@ -15,6 +15,16 @@
 // the whole table.
 namespace CustomerSearchCheck {
 
+// Takes the search index away, as a database of a program from before the index had none.
+inline QStringList dropIndexStatements(const QString &engine)
+{
+    const QString name = customerSearchIndex().name();
+    if (engine == QLatin1String("sqlite"))
+        return {QStringLiteral("DROP TRIGGER tr_custom_search_insert"), QStringLiteral("DROP TRIGGER tr_custom_search_update"),
+                QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + name};
+    return {QStringLiteral("DROP INDEX ") + name};
+}
+
 inline QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
 {
     QSqlQuery query(db);
