@@ -259,11 +259,12 @@ private slots:
     // Whatever the key, the search through the index finds exactly the customers the plain
     // LIKE finds (letter case of Latin letters ignored as the engine's LIKE does, % _ \ and
     // quotes literal), in every indexed column and in the name with its initials, and it looks
-    // the key up instead of reading every customer.
+    // the key up instead of reading every customer (on SQLite: the server keeps to the LIKE).
     void indexFindsWhatLikeFinds_data() { TestHome::addEngineRows(); }
     void indexFindsWhatLikeFinds()
     {
         QFETCH(QString, engine);
+        const bool hasIndex = engine == QLatin1String("sqlite");
         TestHome home(engine);
         TFrm_Data data(home.path());
         const QStringList names = {"王建国", "王建", "建国王", "张志强", "张三丰", "Ab空调专卖店", "aB空调", "ＡＢ商行",
@@ -301,7 +302,8 @@ private slots:
                 const QString what = QStringLiteral("“%1” in %2").arg(key, columns.join(QLatin1Char('+')));
                 const QStringList plain = CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false);
                 QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
-                QVERIFY2(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
+                if (hasIndex)
+                    QVERIFY2(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
                 found += plain.size();
             }
         }
@@ -367,7 +369,8 @@ private slots:
         QVERIFY(data.execute(QStringLiteral("delete from custom where CustCode = 'N1'")));
         finds(data, QStringLiteral("己庚"), {});
         finds(data, QStringLiteral("甲"), {"OLD"});
-        QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("甲")));
+        if (engine == QLatin1String("sqlite"))
+            QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("甲")));
     }
 };
 

@@ -11,16 +11,6 @@
 namespace {
 // Any fixed number of our own: programs starting at once take turns on the schema.
 constexpr qint64 SchemaLockKey = 7263514001;
-
-// Every piece of one, two and three characters of each text, lower-case, tagged by the
-// text's place in the list ("2.王建"). An expression index over it is kept in step with every
-// write by the server itself.
-const QString PiecesFunction = QStringLiteral("as_search_pieces");
-
-QString piecesOfRow(const ContainsIndex &index)
-{
-    return QStringLiteral("%1(%2)").arg(PiecesFunction, index.columns.join(QStringLiteral(", ")));
-}
 } // namespace
 
 QString PostgresDialect::columnType(ColumnType type, int size) const
@@ -134,53 +124,17 @@ QStringList PostgresDialect::followHighestKey(const QString &table, const QStrin
                 .arg(table.toLower(), keyColumn.toLower())};
 }
 
-QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const
+QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &, const ContainsIndex &) const
 {
-    const QString name = index.name();
-    QStringList statements;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
-                                 "AND tablename = :table AND indexname LIKE :prefix"));
-    query.bindValue(QStringLiteral(":table"), index.table.toLower());
-    query.bindValue(QStringLiteral(":prefix"), SqlDialect::escapeLike(name.section(QLatin1Char('_'), 0, -2) + QLatin1Char('_')) + QLatin1Char('%'));
-    bool present = false;
-    if (query.exec()) {
-        while (query.next()) {
-            const QString found = query.value(0).toString();
-            if (found == name)
-                present = true;
-            else
-                statements << QStringLiteral("DROP INDEX %1").arg(found);
-        }
-    }
-    if (present)
-        return statements;
-    statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1(VARIADIC texts text[]) RETURNS text[] "
-                                 "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
-                                 "SELECT coalesce(array_agg(DISTINCT t.place || '.' || substr(lower(t.v), i, w)), '{}') "
-                                 "FROM unnest(texts) WITH ORDINALITY AS t(v, place), "
-                                 "generate_series(1, char_length(t.v)) AS i, generate_series(1, 3) AS w $$")
-                      .arg(PiecesFunction)
-               << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)").arg(name, index.table, piecesOfRow(index));
-    return statements;
+    // No contains index on the server: a GIN index over the short pieces of every column was
+    // two thirds the size of the table, made an upgrade of a large register take many minutes
+    // under the schema lock and slowed bulk writes, while common keys were found no faster
+    // than by reading the table in key order. The server searches with the plain LIKE.
+    return {};
 }
 
-QString PostgresDialect::containsIndexFilter(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                             const QString &placeholder, QVariantMap *binds) const
+QString PostgresDialect::containsIndexFilter(const ContainsIndex &, const QList<int> &, const QString &, const QString &,
+                                             QVariantMap *) const
 {
-    if (key.isEmpty())
-        return QString();
-    const QStringList pieces = ContainsIndex::pieces(key);
-    QStringList anyColumn;
-    for (const int position : positions) {
-        QStringList all;
-        for (const QString &piece : pieces) {
-            const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
-            binds->insert(bound, QStringLiteral("%1.%2").arg(position + 1).arg(piece));
-            // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
-            all << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
-        }
-        anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
-    }
-    return anyColumn.join(QStringLiteral(" OR "));
+    return QString();
 }

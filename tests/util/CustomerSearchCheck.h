@@ -15,14 +15,14 @@
 // the whole table.
 namespace CustomerSearchCheck {
 
-// Takes the search index away, as a database of a program from before the index had none.
+// Takes the search index away, as a database of a program from before the index had none
+// (the server has none).
 inline QStringList dropIndexStatements(const QString &engine)
 {
-    const QString name = customerSearchIndex().name();
-    if (engine == QLatin1String("sqlite"))
-        return {QStringLiteral("DROP TRIGGER tr_custom_search_insert"), QStringLiteral("DROP TRIGGER tr_custom_search_update"),
-                QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + name};
-    return {QStringLiteral("DROP INDEX ") + name};
+    if (engine != QLatin1String("sqlite"))
+        return {};
+    return {QStringLiteral("DROP TRIGGER tr_custom_search_insert"), QStringLiteral("DROP TRIGGER tr_custom_search_update"),
+            QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + customerSearchIndex().name()};
 }
 
 inline QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
