@@ -19,7 +19,7 @@ class TestRecordStores : public QObject
     enum Kind { Visit, Order, Complaint };
 
     // What a kind of record is written with, and where its customer's columns go.
-    struct Spec
+    struct KindOfRecord
     {
         QString table;
         QString key;
@@ -30,7 +30,7 @@ class TestRecordStores : public QObject
         int longSize;
     };
 
-    static Spec spec(int kind)
+    static KindOfRecord kindOf(int kind)
     {
         switch (kind) {
         case Visit:
@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, kind);
         TestDatabase db(engine);
         const QVariant k1 = addCustomers(db);
-        const Spec s = spec(kind);
+        const KindOfRecord s = kindOf(kind);
         auto store = storeOf(kind, db.data);
         const QString select = QStringLiteral("select * from %1 where %2 = :key").arg(s.table, s.key);
 
@@ -161,7 +161,7 @@ private slots:
         enum { Changed, Deleted, GoneBeforeAdd, GoneBeforeEdit };
         TestDatabase db(engine);
         const QVariant k1 = addCustomers(db);
-        const Spec s = spec(kind);
+        const KindOfRecord s = kindOf(kind);
         auto store = storeOf(kind, db.data);
         const WriteResult added = add(kind, *store, k1, s.fields);
         QVERIFY(added.done());
@@ -210,7 +210,7 @@ private slots:
         QFETCH(int, which);
         TestDatabase db(engine);
         const QVariant k1 = addCustomers(db);
-        const Spec s = spec(kind);
+        const KindOfRecord s = kindOf(kind);
         auto store = storeOf(kind, db.data);
         const QString text = QString::fromUcs4(U"\U0001F600").repeated(s.longSize + which);
         RecordFields fields = s.fields;
@@ -244,7 +244,7 @@ private slots:
         QFETCH(int, kind);
         TestDatabase db(engine);
         const QVariant k1 = addCustomers(db);
-        const Spec s = spec(kind);
+        const KindOfRecord s = kindOf(kind);
         if (engine == QLatin1String("postgresql")) {
             db.run(QStringLiteral("create function refuse_row() returns trigger as $$ begin "
                                   "raise exception 'refused by the test'; end $$ language plpgsql"));
@@ -301,7 +301,7 @@ private slots:
         OrderStore store(db.data);
         QVector<QVariant> keys;
         for (int sequence = 1; sequence <= 3; ++sequence) {
-            RecordFields fields = spec(Order).fields;
+            RecordFields fields = kindOf(Order).fields;
             fields[2].second = number(sequence);
             keys << store.add(k1, fields, QDate::currentDate(), nullptr).key;
         }
@@ -325,7 +325,7 @@ private slots:
         for (int sequence : {1, 2})
             other.run(QStringLiteral("insert into T_Schedule (CustCode, danhao) values ('K2', :n)"), {{":n", number(sequence)}});
         QString stored;
-        const WriteResult added = store.add(k1, spec(Order).fields, QDate::currentDate(), &stored);
+        const WriteResult added = store.add(k1, kindOf(Order).fields, QDate::currentDate(), &stored);
         QVERIFY(added.done());
         QCOMPARE(stored, number(3));
         QCOMPARE(db.scalar(QStringLiteral("select danhao from T_Schedule where CustCode = 'K1'")).toString(), number(3));
