@@ -259,12 +259,11 @@ private slots:
     // Whatever the key, the search through the index finds exactly the customers the plain
     // LIKE finds (letter case of Latin letters ignored as the engine's LIKE does, % _ \ and
     // quotes literal), in every indexed column and in the name with its initials, and it looks
-    // the key up instead of reading every customer (on SQLite: the server keeps to the LIKE).
+    // the key up instead of reading every customer.
     void indexFindsWhatLikeFinds_data() { TestHome::addEngineRows(); }
     void indexFindsWhatLikeFinds()
     {
         QFETCH(QString, engine);
-        const bool hasIndex = engine == QLatin1String("sqlite");
         TestHome home(engine);
         TFrm_Data data(home.path());
         const QStringList names = {"王建国", "王建", "建国王", "张志强", "张三丰", "Ab空调专卖店", "aB空调", "ＡＢ商行",
@@ -302,7 +301,7 @@ private slots:
                 const QString what = QStringLiteral("“%1” in %2").arg(key, columns.join(QLatin1Char('+')));
                 const QStringList plain = CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false);
                 QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
-                if (hasIndex)
+                if (CustomerSearchCheck::canLookUp(engine, key))
                     QVERIFY2(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
                 found += plain.size();
             }
@@ -325,11 +324,14 @@ private slots:
             QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false), expected);
         };
         {
-            // An older database: the customers were stored before there was an index.
+            // An older database: the customers were stored before there was an index. (Its
+            // readings are there already: rows changed in the upgrade that builds the server's
+            // index keep the index from the planner until older transactions of other
+            // databases of the server have ended.)
             TFrm_Data data(home.path());
             for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
                 QVERIFY2(data.execute(sql), qPrintable(sql));
-            QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 4")));
+            QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 5")));
             QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('OLD', '旧客户甲', 'jkhj', '18600001111')")));
         }
         TFrm_Data data(home.path());
@@ -369,8 +371,8 @@ private slots:
         QVERIFY(data.execute(QStringLiteral("delete from custom where CustCode = 'N1'")));
         finds(data, QStringLiteral("己庚"), {});
         finds(data, QStringLiteral("甲"), {"OLD"});
-        if (engine == QLatin1String("sqlite"))
-            QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("甲")));
+        finds(data, QStringLiteral("客户"), {"OLD"});
+        QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户")));
     }
 };
 

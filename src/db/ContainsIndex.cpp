@@ -17,19 +17,19 @@ int ContainsIndex::position(const QString &column) const
     return -1;
 }
 
-QStringList ContainsIndex::pieces(const QString &key)
+QStringList ContainsIndex::pieces(const QString &key, int width)
 {
     const QList<uint> characters = key.toUcs4();
     const auto piece = [&](qsizetype from) {
-        return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()) + from, 3);
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()) + from, width);
     };
-    if (characters.size() <= 3)
+    if (characters.size() <= width)
         return {key};
     QStringList found;
-    for (qsizetype from = 0; from + 3 <= characters.size(); from += 3)
+    for (qsizetype from = 0; from + width <= characters.size(); from += width)
         found << piece(from);
-    if (characters.size() % 3 != 0)
-        found << piece(characters.size() - 3);
+    if (characters.size() % width != 0)
+        found << piece(characters.size() - width);
     return found;
 }
 
@@ -46,8 +46,5 @@ QString ContainsIndex::contains(const SqlDialect &dialect, const QStringList &se
     const QString like = likes.join(QStringLiteral(" OR "));
     if (indexed.contains(-1))
         return like;
-    const QString filter = dialect.containsIndexFilter(*this, indexed, key, placeholder, binds);
-    if (filter.isEmpty())
-        return like;
-    return QStringLiteral("(%1) AND (%2)").arg(filter, like);
+    return dialect.containsIndexCondition(*this, indexed, key, like, placeholder, binds);
 }

@@ -16,6 +16,9 @@ struct ContainsIndex
     QString table;
     QString keyColumn;      // an integer key of table
     QStringList columns;
+    // Those of columns that hold mostly digits (telephone numbers): a pair of digits narrows
+    // little, so an index of pairs keeps their three-character pieces too.
+    QStringList digitColumns;
 
     // Names its objects: a different list of columns makes differently named ones, so a
     // schema upgrade sees the old index as stale and builds the new one.
@@ -23,10 +26,10 @@ struct ContainsIndex
     // Position of column in columns (without regard to case), -1 when it is not indexed.
     int position(const QString &column) const;
 
-    // What the index is looked up by: a key of up to three characters as it is, a longer one
-    // as three-character pieces that cover it. Characters are code points, as the engines
+    // What the index is looked up by: a key of up to width characters as it is, a longer one
+    // as pieces of width characters that cover it. Characters are code points, as the engines
     // count them.
-    static QStringList pieces(const QString &key);
+    static QStringList pieces(const QString &key, int width);
 
     // The condition "one of columns contains key", without regard to letter case (the
     // dialect's LIKE), % _ and quotes literal. Typed text is bound to placeholders starting

@@ -11,6 +11,34 @@
 namespace {
 // Any fixed number of our own: programs starting at once take turns on the schema.
 constexpr qint64 SchemaLockKey = 7263514001;
+
+// Every pair of neighbouring characters of each text, lower-case, tagged by a letter for the
+// text's place in the list ("b王建"), and of the digit columns every three characters too. An
+// expression index over it is kept in step with every write by the server itself. Single
+// characters are not kept: they would double the index for keys that find tens of thousands,
+// which reading in key order finds as fast.
+const QString PiecesFunction = QStringLiteral("as_search_grams");
+constexpr int Pair = 2;
+constexpr int DigitPiece = 3;
+
+// Places (from 1) of the digit columns, as the function takes them.
+QString digitPlaces(const ContainsIndex &index)
+{
+    QStringList places;
+    for (const QString &column : index.digitColumns)
+        places << QString::number(index.position(column) + 1);
+    return QStringLiteral("'{%1}'").arg(places.join(QLatin1Char(',')));
+}
+
+QString piecesOfRow(const ContainsIndex &index)
+{
+    return QStringLiteral("%1(%2, %3)").arg(PiecesFunction, digitPlaces(index), index.columns.join(QStringLiteral(", ")));
+}
+
+QString columnTag(int position)
+{
+    return QString(QChar(u'a' + position));
+}
 } // namespace
 
 QString PostgresDialect::columnType(ColumnType type, int size) const
@@ -124,17 +152,75 @@ QStringList PostgresDialect::followHighestKey(const QString &table, const QStrin
                 .arg(table.toLower(), keyColumn.toLower())};
 }
 
-QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &, const ContainsIndex &) const
+QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const
 {
-    // No contains index on the server: a GIN index over the short pieces of every column was
-    // two thirds the size of the table, made an upgrade of a large register take many minutes
-    // under the schema lock and slowed bulk writes, while common keys were found no faster
-    // than by reading the table in key order. The server searches with the plain LIKE.
-    return {};
+    const QString name = index.name();
+    QStringList statements;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND tablename = :table AND indexname LIKE :prefix ESCAPE '\\'"));
+    query.bindValue(QStringLiteral(":table"), index.table.toLower());
+    query.bindValue(QStringLiteral(":prefix"), SqlDialect::escapeLike(index.table.toLower() + QStringLiteral("_search_")) + QLatin1Char('%'));
+    bool present = false;
+    if (query.exec()) {
+        while (query.next()) {
+            const QString found = query.value(0).toString();
+            // The same function over the same digit columns, or made anew.
+            if (found == name && query.value(1).toString().contains(QStringLiteral("%1(%2").arg(PiecesFunction, digitPlaces(index))))
+                present = true;
+            else
+                statements << QStringLiteral("DROP INDEX %1").arg(found);
+        }
+    }
+    if (present)
+        return statements;
+    // array_agg keeps a piece a row holds twice: the index keeps each once all the same.
+    statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1(digit_places int[], VARIADIC texts text[]) RETURNS text[] "
+                                 "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                                 "SELECT coalesce(array_agg(chr(96 + t.place::int) || substr(l.v, i, w)), '{}') "
+                                 "FROM unnest(texts) WITH ORDINALITY AS t(v, place), lower(t.v) AS l(v), "
+                                 "generate_series(%2, CASE WHEN t.place = ANY(digit_places) THEN %3 ELSE %2 END) AS w, "
+                                 "generate_series(1, char_length(l.v) - w + 1) AS i $$")
+                      .arg(PiecesFunction)
+                      .arg(Pair)
+                      .arg(DigitPiece)
+               // Sorting the pieces of a large register in memory rather than in many runs.
+               << QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")
+               << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)").arg(name, index.table, piecesOfRow(index))
+               // How common each piece is tells the planner whether to look a key up or to read
+               // the customers in key order until a screen is full.
+               << QStringLiteral("ANALYZE %1").arg(index.table);
+    return statements;
 }
 
-QString PostgresDialect::containsIndexFilter(const ContainsIndex &, const QList<int> &, const QString &, const QString &,
-                                             QVariantMap *) const
+QString PostgresDialect::containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
+                                                const QString &like, const QString &placeholder, QVariantMap *binds) const
 {
-    return QString();
+    // A key shorter than a pair, or one whose lower case is longer than itself (its pieces
+    // would not be the stored ones), is found by the LIKE alone.
+    const qsizetype length = key.toUcs4().size();
+    if (length < Pair || key.toLower().size() != key.size())
+        return like;
+    QStringList anyColumn;
+    bool onePiece = true;
+    for (const int position : positions) {
+        const int width = index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
+        onePiece = onePiece && length <= width;
+        QStringList all;
+        for (const QString &piece : ContainsIndex::pieces(key, width)) {
+            const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
+            binds->insert(bound, columnTag(position) + piece);
+            // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
+            all << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+        }
+        anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
+    }
+    const QString found = anyColumn.join(QStringLiteral(" OR "));
+    if (!onePiece)
+        return QStringLiteral("(%1) AND (%2)").arg(found, like);
+    // A key that is one stored piece is found by the index alone. The LIKE stays as the cheap
+    // first test of a row read in key order, where working out the row's pieces costs far
+    // more; COALESCE hides it from the planner, which would count it as a second narrowing and
+    // look up tens of thousands of rows instead of reading the first screen in key order.
+    return QStringLiteral("(%1) AND COALESCE(%2, false)").arg(found, like);
 }

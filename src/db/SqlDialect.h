@@ -60,12 +60,12 @@ public:
     // stored rows when missing, one of an earlier list of columns removed; kept in step with
     // every write by the engine itself. Run in the schema transaction.
     virtual QStringList containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const = 0;
-    // A condition narrowing the rows to those the index holds key's pieces for in one of the
-    // columns at positions (of index.columns): true for every row that contains key there.
-    // Texts are bound to placeholders starting with placeholder; empty when the index cannot
-    // narrow the key.
-    virtual QString containsIndexFilter(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                        const QString &placeholder, QVariantMap *binds) const = 0;
+    // The condition "one of the columns at positions (of index.columns) contains key": like,
+    // the plain LIKE of those columns, with the index narrowing the rows it is tried on. The
+    // result is exactly like's. Texts are bound to placeholders starting with placeholder;
+    // like alone when the index cannot narrow the key.
+    virtual QString containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
+                                           const QString &like, const QString &placeholder, QVariantMap *binds) const = 0;
     // Statement widening a text column to size characters; empty where lengths are not enforced.
     virtual QString widenTextColumn(const QString &table, const QString &column, int size) const = 0;
     // Settings kept in the database itself, made once it is known to be the program's own.

@@ -214,12 +214,12 @@ QStringList SqliteDialect::containsIndexStatements(QSqlDatabase &db, const Conta
     return statements;
 }
 
-QString SqliteDialect::containsIndexFilter(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                           const QString &placeholder, QVariantMap *binds) const
+QString SqliteDialect::containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
+                                              const QString &like, const QString &placeholder, QVariantMap *binds) const
 {
     if (key.isEmpty())
-        return QString();
-    const QStringList pieces = ContainsIndex::pieces(key);
+        return like;
+    const QStringList pieces = ContainsIndex::pieces(key, 3);
     QStringList anyColumn;
     for (const int position : positions) {
         QStringList all;
@@ -231,5 +231,5 @@ QString SqliteDialect::containsIndexFilter(const ContainsIndex &index, const QLi
     }
     const QString match = placeholder + QStringLiteral("_match");
     binds->insert(match, anyColumn.join(QStringLiteral(" OR ")));
-    return QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH %3)").arg(index.keyColumn, index.name(), match);
+    return QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH %3) AND (%4)").arg(index.keyColumn, index.name(), match, like);
 }

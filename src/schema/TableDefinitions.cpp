@@ -163,7 +163,8 @@ const ContainsIndex &customerSearchIndex()
     static const ContainsIndex index{QStringLiteral("custom"), QStringLiteral("CustID"),
                                      {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile"),
                                       QStringLiteral("Tel"), QStringLiteral("Address"), QStringLiteral("CustCode"),
-                                      QStringLiteral("airframe"), QStringLiteral("batch")}};
+                                      QStringLiteral("airframe"), QStringLiteral("batch")},
+                                     {QStringLiteral("Mobile"), QStringLiteral("Tel")}};
     return index;
 }
 

@@ -15,14 +15,21 @@
 // the whole table.
 namespace CustomerSearchCheck {
 
-// Takes the search index away, as a database of a program from before the index had none
-// (the server has none).
+// Takes the search index away, as a database of a program from before the index had none.
 inline QStringList dropIndexStatements(const QString &engine)
 {
+    const QString name = customerSearchIndex().name();
     if (engine != QLatin1String("sqlite"))
-        return {};
+        return {QStringLiteral("DROP INDEX ") + name};
     return {QStringLiteral("DROP TRIGGER tr_custom_search_insert"), QStringLiteral("DROP TRIGGER tr_custom_search_update"),
-            QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + customerSearchIndex().name()};
+            QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + name};
+}
+
+// Whether the engine's index can look key up: SQLite's holds single characters too, the
+// server's pairs of them (and not a key whose lower case is longer than itself).
+inline bool canLookUp(const QString &engine, const QString &key)
+{
+    return engine == QLatin1String("sqlite") || (key.toUcs4().size() >= 2 && key.toLower().size() == key.size());
 }
 
 inline QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
@@ -72,10 +79,12 @@ inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringL
     QVariantMap binds;
     const QString condition = customerSearchIndex().contains(dialect, columns, key, QStringLiteral(":key"), &binds);
     const bool postgres = dialect.name() == QLatin1String("PostgreSQL");
-    // A few rows are read whole sooner than looked up: asked to avoid that, the server shows
-    // whether it can look the key up at all.
-    if (postgres)
+    // A few rows are read whole (or along the key's index) sooner than looked up: asked to
+    // avoid both, the server shows whether it can look the key up at all.
+    if (postgres) {
         QSqlQuery(db).exec(QStringLiteral("SET enable_seqscan = off"));
+        QSqlQuery(db).exec(QStringLiteral("SET enable_indexscan = off"));
+    }
     QString sql = QStringLiteral("select CustCode from custom where ") + condition;
     if (postgres) {
         // The server explains no statement with parameters: the test's keys go in as literals,
@@ -90,12 +99,17 @@ inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringL
     QString text;
     while (plan.next())
         text += plan.value(postgres ? 0 : 3).toString() + QLatin1Char('\n');
-    if (postgres)
+    if (postgres) {
         QSqlQuery(db).exec(QStringLiteral("RESET enable_seqscan"));
+        QSqlQuery(db).exec(QStringLiteral("RESET enable_indexscan"));
+    }
     // SQLite's plan names a pass over every customer "SCAN custom", PostgreSQL's "Seq Scan".
     const QStringList steps = text.split(QLatin1Char('\n'));
-    return text.contains(customerSearchIndex().name(), Qt::CaseInsensitive) && !steps.contains(QStringLiteral("SCAN custom"))
-        && !text.contains(QStringLiteral("Seq Scan on custom"));
+    const bool looksUp = text.contains(customerSearchIndex().name(), Qt::CaseInsensitive)
+        && !steps.contains(QStringLiteral("SCAN custom")) && !text.contains(QStringLiteral("Seq Scan on custom"));
+    if (!looksUp)
+        qWarning().noquote() << sql << '\n' << text;
+    return looksUp;
 }
 
 } // namespace CustomerSearchCheck
