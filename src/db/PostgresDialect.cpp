@@ -21,13 +21,14 @@ const QString PiecesFunction = QStringLiteral("as_search_grams");
 constexpr int Pair = 2;
 constexpr int DigitPiece = 3;
 
-// Places (from 1) of the digit columns, as the function takes them.
+// Places (from 1) of the digit columns, as the function takes them; typed, as the server
+// shows it in the index's definition.
 QString digitPlaces(const ContainsIndex &index)
 {
     QStringList places;
     for (const QString &column : index.digitColumns)
         places << QString::number(index.position(column) + 1);
-    return QStringLiteral("'{%1}'").arg(places.join(QLatin1Char(',')));
+    return QStringLiteral("'{%1}'::integer[]").arg(places.join(QLatin1Char(',')));
 }
 
 QString piecesOfRow(const ContainsIndex &index)
