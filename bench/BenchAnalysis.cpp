@@ -1,6 +1,8 @@
 // The repair order analysis over a long repair book, as a dealer uses it: opening it (the
 // count and the first screen), searches, and each chart over every order and over a search.
-// Every step is repeated; min and median are printed in milliseconds.
+// Every step is repeated; min and median are printed in milliseconds. Opening is printed beside
+// the engine's own shell (sqlite3 or psql, a new process each run) reading the same: the count
+// and the fee sum of every order, and the first screen in the list's order.
 //
 //   bench_analysis [--rows N] [--orders M] [--db postgresql://user@host:port/dbname] [--keep DIR] [--repeat R]
 //
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -63,6 +66,23 @@ bool fillOrders(TFrm_Data &data, int orders)
                                                                          : QStringLiteral("ANALYZE"));
     std::printf("made %d repair orders in %.1f s\n", orders - existing, timer.elapsed() / 1000.0);
     return true;
+}
+
+// The engine's own shell running sql once: its milliseconds, process start included.
+double shellRun(const BenchHome &home, const QString &sql)
+{
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    if (home.isPostgres())
+        shell.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                                             QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"), sql, home.dbConn()});
+    else
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), home.sqliteFile(), sql});
+    shell.waitForFinished(-1);
+    if (shell.exitCode() != 0)
+        std::fprintf(stderr, "%s\n", shell.readAllStandardError().constData());
+    return milliseconds(timer);
 }
 
 } // namespace
@@ -117,7 +137,24 @@ int main(int argc, char *argv[])
             Frm_A_relation->parentWidget()->close();
         return timed([&] { main.command(QStringLiteral("weixiu"))->trigger(); }, &main);
     });
-    print(QStringLiteral("open the analysis (count, first screen)"), opening, listed());
+    print(QStringLiteral("open the analysis (first screen drawn)"), opening, listed());
+    const Timing whole = repeat(times, [&] {
+        Frm_A_relation->parentWidget()->close();
+        return timed([&] {
+            main.command(QStringLiteral("weixiu"))->trigger();
+            draw(&main);
+            Frm_A_relation->DBGridEh1()->gridModel()->fetchAll();
+        }, &main);
+    });
+    print(QStringLiteral("open until the count and sums are in"), whole, listed());
+    const Timing shellCount = repeat(times, [&] { return shellRun(home, QStringLiteral("select count(*), sum(fee) from T_Schedule")); });
+    print(home.isPostgres() ? QStringLiteral("psql: count and fee sum (reference)") : QStringLiteral("sqlite3: count and fee sum (reference)"),
+          shellCount, QStringLiteral("ratio %1").arg(whole.median() / shellCount.median(), 0, 'f', 2));
+    const Timing shellScreen = repeat(times, [&] {
+        return shellRun(home, QStringLiteral("select * from T_Schedule order by ScheduleID limit %1").arg(DataSet::PageSize + 1));
+    });
+    print(home.isPostgres() ? QStringLiteral("psql: first screen (reference)") : QStringLiteral("sqlite3: first screen (reference)"),
+          shellScreen, QStringLiteral("ratio %1").arg(opening.median() / shellScreen.median(), 0, 'f', 2));
 
     TFrm_A_relation *window = Frm_A_relation;
     auto *search = window->findChild<QPushButton *>(QStringLiteral("BitBtn1"));

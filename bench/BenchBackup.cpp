@@ -1,6 +1,7 @@
 // The backup of a large database as the backup window makes it: the consistent copy, its check,
 // and the whole backup, beside the database's own tool (sqlite3 ".backup", or pg_dump on
-// PostgreSQL). On PostgreSQL the restore of the backup file into the server is timed too.
+// PostgreSQL), and the restore of the backup file beside the tool's restore of its own
+// (sqlite3 ".restore", pg_restore --clean --single-transaction).
 //
 //   bench_backup [--rows N] [--db postgresql://user@host:port/dbname] [--repeat R]
 
@@ -102,15 +103,31 @@ int main(int argc, char *argv[])
     print("thorough check (a restore's of its file)", thorough);
     std::printf("backup file: %.1f MB\n", QFileInfo(copy).size() / 1048576.0);
 
+    // The restore of the backup file, beside the engine's own restore of its own backup.
+    Timing restoreTool;
     if (home.isPostgres()) {
-        const Timing restore = repeatTimed(1, [&] {
-            QString reason;
-            if (!DatabaseRestore(data).restoreFrom(copy, &reason)) {
-                std::fprintf(stderr, "restore failed: %s\n", qPrintable(reason));
-                failed = true;
-            }
+        restoreTool = repeatTimed(times, [&] {
+            failed |= !runTool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--single-transaction"),
+                                                              QStringLiteral("-d"), home.dbConn(), reference});
         });
-        print("restore into the server (keeps a backup first)", restore);
+        print("pg_restore --clean --single-transaction", restoreTool);
+    } else {
+        const QString scratch = output.filePath(QStringLiteral("scratch.db"));
+        QFile::copy(reference, scratch);
+        restoreTool = repeatTimed(times, [&] {
+            failed |= !runTool(QStringLiteral("sqlite3"), {scratch, QStringLiteral(".restore '%1'").arg(reference)});
+        });
+        print("sqlite3 .restore (reference)", restoreTool);
     }
+    const Timing restore = repeatTimed(times, [&] {
+        QString reason;
+        DatabaseRestore restoring(data);
+        if (!restoring.examine(copy, &reason) || !restoring.restoreFrom(copy, &reason)) {
+            std::fprintf(stderr, "restore failed: %s\n", qPrintable(reason));
+            failed = true;
+        }
+    });
+    print(home.isPostgres() ? "restore window's restore (keeps a backup)" : "restore window's restore (check + copy)", restore,
+          restoreTool);
     return failed ? 1 : 0;
 }

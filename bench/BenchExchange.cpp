@@ -6,11 +6,14 @@
 //    same rows as CSV into the customer table of a new database of this program (.import
 //    into a staging table, then one INSERT ... SELECT: the shell cannot .import into a table
 //    with more columns than the file). Both fill the same table with the same indexes.
+// With --db only the import runs, into the PostgreSQL database given (its customers are
+// emptied before every run), beside psql doing the same: \copy into a staging table, then
+// one INSERT ... SELECT.
 //
 // Each step runs --repeat times, the import and the shell taking turns; the best and the
 // median run are printed, the ratios taken from the best runs.
 //
-//   bench_exchange [--rows N] [--repeat R]
+//   bench_exchange [--rows N] [--db postgresql://user@host:port/dbname] [--repeat R]
 
 #include "BenchSupport.h"
 #include "CustomerImport.h"
@@ -21,6 +24,7 @@
 #include "ImportMapping.h"
 #include "SheetCells.h"
 #include "TFrm_Data.h"
+#include "RealisticCustomers.h"
 #include "WorkbookReader.h"
 
 #include <QApplication>
@@ -34,6 +38,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace {
@@ -213,6 +218,38 @@ std::pair<double, long> shellImport(const QString &dir)
     return {ms, measured ? lines.last().toLong() : 0};
 }
 
+// psql loading the same CSV into the server's customers, as shellImport does on SQLite.
+std::pair<double, long> psqlImport(const QString &dir, const QString &dbConn)
+{
+    const QString sql = QStringLiteral(
+        "CREATE TEMP TABLE staging (CustCode text, Company text, airframe text, Type text, model text, taishu text, "
+        "retail text, money text, Address text, Mobile text);\n"
+        "\\copy staging from '%1' with (format csv, header true)\n"
+        "INSERT INTO custom (CustCode, Company, airframe, Type, model, taishu, retail, money, Address, Mobile) "
+        "SELECT CustCode, Company, airframe, Type, model, taishu, retail::numeric, money::numeric, Address, Mobile FROM staging;\n")
+                            .arg(QDir(dir).filePath(QStringLiteral("import.csv")));
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    shell.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("psql"),
+                                                  QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), dbConn});
+    shell.write(sql.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    if (shell.exitCode() != 0)
+        qFatal("psql failed");
+    return {milliseconds(timer), 0};
+}
+
+// Empties the server's customers before a run, so that every run fills the same table.
+void emptyServerCustomers(const QString &home)
+{
+    TFrm_Data data(home);
+    if (!data.execute(QStringLiteral("TRUNCATE custom")) || !data.execute(QStringLiteral("VACUUM ANALYZE custom")))
+        qFatal("the server's customers could not be emptied");
+}
+
 // Runs one step in a child process: its time and peak memory.
 std::pair<double, long> child(const QStringList &arguments)
 {
@@ -222,6 +259,39 @@ std::pair<double, long> child(const QStringList &arguments)
     process.waitForFinished(-1);
     const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     return {parts.value(0).toDouble(), parts.value(1).toLong()};
+}
+
+// The PostgreSQL case: the import beside psql, taking turns.
+int serverImport(const QString &dir, const QString &dbConn, int rows, const QStringList &arguments, int times)
+{
+    const QString error = RealisticCustomers::ensurePostgresDatabase(dbConn);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QDir w(dir);
+    w.mkpath(QStringLiteral("server"));
+    QFile config(w.filePath(QStringLiteral("server/Config.ini")));
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral("[Config]\nDBConn=%1\n").arg(dbConn).toUtf8());
+    config.close();
+    writeImportFiles(dir, rows);
+    Timing imported, shell;
+    long importPeak = 0, shellPeak = 0;
+    for (int i = 0; i < times; ++i) {
+        for (auto [name, timing, peak] : {std::tuple{QStringLiteral("server-import"), &imported, &importPeak},
+                                          std::tuple{QStringLiteral("psql-import"), &shell, &shellPeak}}) {
+            const auto [ms, kilobytes] = child(QStringList{QStringLiteral("--step"), name} + arguments);
+            timing->samples << ms;
+            *peak = std::max(*peak, kilobytes);
+        }
+    }
+    std::printf("%d rows into PostgreSQL, %d runs of each step\n", rows, times);
+    std::printf("%-40s %10s %10s %12s\n", "step", "best ms", "median ms", "peak MiB");
+    std::printf("%-40s %10.0f %10.0f %12.1f\n", "import .xlsx into customers", imported.min(), imported.median(), importPeak / 1024.0);
+    std::printf("%-40s %10.0f %10.0f\n", "psql \\copy + insert ... select", shell.min(), shell.median());
+    std::printf("%-40s %10.2f %10.2f\n", "ratio (target within 1.2)", imported.min() / shell.min(), imported.median() / shell.median());
+    return 0;
 }
 
 } // namespace
@@ -234,7 +304,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Customers."), QStringLiteral("N"), QStringLiteral("100000"));
     const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("One step (internal)."), QStringLiteral("name"));
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Working folder (internal)."), QStringLiteral("dir"));
-    parser.addOptions({rowsOption, stepOption, dirOption});
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("postgresql://user@host:port/dbname to import into (created when missing)."),
+                                      QStringLiteral("URL"));
+    parser.addOptions({rowsOption, stepOption, dirOption, dbOption});
     addRepeatOption(parser, QStringLiteral("3"));
     parser.addHelpOption();
     parser.process(app);
@@ -261,6 +333,21 @@ int main(int argc, char *argv[])
         report(ms, peakKilobytes());
         return 0;
     }
+    if (step == QLatin1String("server-import")) {
+        emptyServerCustomers(dir.filePath(QStringLiteral("server")));
+        int succeeded = 0;
+        const double ms = importWorkbook(dir.filePath(QStringLiteral("server")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded);
+        if (succeeded != parser.value(rowsOption).toInt())
+            qFatal("imported %d rows", succeeded);
+        report(ms, peakKilobytes());
+        return 0;
+    }
+    if (step == QLatin1String("psql-import")) {
+        emptyServerCustomers(dir.filePath(QStringLiteral("server")));
+        const auto [ms, kilobytes] = psqlImport(dir.path(), parser.value(dbOption));
+        report(ms, kilobytes);
+        return 0;
+    }
     if (step == QLatin1String("shell-import")) {
         const auto [ms, kilobytes] = shellImport(dir.path());
         report(ms, kilobytes);
@@ -272,6 +359,11 @@ int main(int argc, char *argv[])
     work.setAutoRemove(qEnvironmentVariableIsEmpty("BENCH_KEEP"));
     std::fprintf(stderr, "%s\n", qPrintable(work.path()));
     const QDir w(work.path());
+    if (parser.isSet(dbOption)) {
+        const QStringList arguments = {QStringLiteral("--dir"), work.path(), QStringLiteral("--rows"), QString::number(rows),
+                                       QStringLiteral("--db"), parser.value(dbOption)};
+        return serverImport(work.path(), parser.value(dbOption), rows, arguments, repeatCount(parser));
+    }
     w.mkpath(QStringLiteral("home"));
     w.mkpath(QStringLiteral("empty"));
     {

@@ -513,7 +513,7 @@ private slots:
         QTemporaryDir folder;
         const QString backupFile = folder.filePath(QStringLiteral("older.db"));
         QVERIFY(writeBackup(f, backupFile));
-        changeFile(backupFile, CustomerSearchCheck::dropIndexStatements(QStringLiteral("sqlite")) + QStringList{
+        changeFile(backupFile, CustomerSearchCheck::dropIndexStatements(engine) + QStringList{
                                 QStringLiteral("alter table custom drop column pinyin_readings"),
                                 QStringLiteral("update T_SchemaVersion set Version = 4"),
                                 QStringLiteral("insert into custom (CustCode, Company, pinyin) values ('N1', '长沙电器', 'zsdq')")});
@@ -729,6 +729,21 @@ private slots:
         QCOMPARE(back.size(), original.size());
         for (int i = 0; i < original.size(); ++i)
             QCOMPARE(back.at(i), original.at(i));
+
+        // The server's backup leaves the workstation's search index out (built row by row it
+        // cost many times the rest); the restore builds it, and it keeps step with new rows.
+        QCOMPARE(rowsIn(fromPostgres, QStringLiteral("select name from sqlite_schema where sql like 'CREATE VIRTUAL TABLE%' "
+                                                     "or (type = 'trigger' and name like '%search%')")),
+                 QStringList());
+        QVERIFY2(secondData.execute(QStringLiteral("insert into custom (CustCode, Company) values ('新客', '长沙电器')"), {}, &error),
+                 qPrintable(error.text()));
+        const QStringList company{QStringLiteral("Company")};
+        for (const auto &[key, found] : {std::pair{QStringLiteral("东东东"), QStringList{QString(50, QLatin1Char('9'))}},
+                                         std::pair{QStringLiteral("沙电"), QStringList{QStringLiteral("新客")}}}) {
+            QVERIFY(CustomerSearchCheck::usesIndex(secondData.database(), secondData.dialect(), company, key));
+            QCOMPARE(CustomerSearchCheck::codes(secondData.database(), secondData.dialect(), company, key, true), found);
+            QCOMPARE(CustomerSearchCheck::codes(secondData.database(), secondData.dialect(), company, key, false), found);
+        }
     }
 
     // The server's bulk paths carry every value as it is: texts with the characters COPY

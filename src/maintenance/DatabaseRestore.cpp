@@ -11,6 +11,7 @@
 #include "Schema.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
+#include "TableDefinitions.h"
 #include "TFrm_Data.h"
 
 #include <QDir>
@@ -67,6 +68,32 @@ bool swapIn(const QString &copy, const QString &live, const QString &kept, QStri
                       && DurableFiles::replace(copy, live, reason) && DurableFiles::flushFolder(folder, reason);
     query.exec(QStringLiteral("ROLLBACK"));
     return swapped;
+}
+
+// A backup from the server comes without the customer search index: it is built here in one
+// pass, before the file is put in use. An older file gets it with the rest of its upgrade.
+bool buildSearchIndex(DbConnection &copy, QString *reason)
+{
+    QSqlDatabase db = copy.database();
+    if (Schema::storedVersion(db, copy.dialect()) != Schema::CurrentVersion)
+        return true;
+    QSqlError error;
+    if (!copy.beginTransaction(&error)) {
+        *reason = DatabaseErrors::reason(error);
+        return false;
+    }
+    for (const QString &sql : copy.dialect().containsIndexStatements(db, customerSearchIndex())) {
+        if (!copy.exec(sql, {}, &error)) {
+            copy.rollback();
+            *reason = DatabaseErrors::reason(error);
+            return false;
+        }
+    }
+    if (!copy.commit(&error)) {
+        *reason = DatabaseErrors::reason(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -153,7 +180,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const
         QSqlDatabase from = source.database();
         QSqlDatabase to = target.database();
         const auto pages = [&report](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-        if (!SqlitePageCopy::copy(from, to, pages, reason))
+        if (!SqlitePageCopy::copy(from, to, pages, reason) || !buildSearchIndex(target, reason))
             return false;
     }
     // The copy is checked too: what reached the disk is what gets restored.
