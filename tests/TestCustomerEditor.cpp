@@ -6,8 +6,7 @@
 #include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_AddCust.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,22 +21,14 @@ class TestCustomerEditor : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) { session.logIn(QStringLiteral("Admin")); }
-        TestHome home;
-        TFrm_Data data;
+        explicit Fixture(const QString &engine) : TestDatabase(engine) { session.logIn(QStringLiteral("Admin")); }
         Session session;
 
-        void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-        QVariant scalar(const QString &sql, const QVariantMap &binds = {})
-        {
-            return data.RunQuery(data.Qry_Temp, sql, binds) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
-        }
         void addCustomer(const QString &code, const QString &name, const QString &batch = QString())
         {
-            run(QStringLiteral("insert into custom (CustCode, Company, batch, f_user) values (:c, :n, :b, 'Admin')"),
-                {{":c", code}, {":n", name}, {":b", batch}});
+            TestDatabase::addCustomer({{"CustCode", code}, {"Company", name}, {"batch", batch}, {"f_user", "Admin"}});
         }
     };
 

@@ -1,8 +1,7 @@
 #include "CustomerStore.h"
 #include "DailyNumbers.h"
 #include "OtherWorkstation.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QMutex>
 #include <QTest>
@@ -77,14 +76,13 @@ private slots:
     void deletionTakesAllThatHangsOnTheCustomer()
     {
         QFETCH(QString, engine);
-        TestHome home(engine);
-        TFrm_Data data(home.path());
-        CustomerStore store(data);
+        TestDatabase db(engine);
+        CustomerStore store(db.data);
         const CustomerStore::Result first = store.add(customer(QStringLiteral("K1"), QStringLiteral("甲")), QDate::currentDate());
         const CustomerStore::Result second = store.add(customer(QStringLiteral("K2"), QStringLiteral("乙")), QDate::currentDate());
         QVERIFY(first.outcome == CustomerStore::Outcome::Done && second.outcome == CustomerStore::Outcome::Done);
         QCOMPARE(second.orderNumber, QStringLiteral("AZ-%1-0002").arg(today()));
-        OtherWorkstation other(home);
+        OtherWorkstation other(db.home);
         const QString repairNumber = QStringLiteral("WX-%1-0007").arg(today());
         for (const auto &[batch, goods] : {std::pair{first.orderNumber, "KFR-35"}, std::pair{second.orderNumber, "GL-35GW-01"},
                                            std::pair{QString(), "无单号"}})
@@ -102,7 +100,7 @@ private slots:
         // Its numbers are not handed out again: the next customer and order go on above them.
         const CustomerStore::Result next = store.add(customer(QStringLiteral("K3"), QStringLiteral("丙")), QDate::currentDate());
         QCOMPARE(next.orderNumber, QStringLiteral("AZ-%1-0003").arg(today()));
-        QCOMPARE(DailyNumbers::next(data, QStringLiteral("T_Schedule"), QStringLiteral("danhao"), QStringLiteral("WX"),
+        QCOMPARE(DailyNumbers::next(db.data, QStringLiteral("T_Schedule"), QStringLiteral("danhao"), QStringLiteral("WX"),
                                     QDate::currentDate()),
                  QStringLiteral("WX-%1-0008").arg(today()));
         // Deleted again: nothing left to do.
@@ -110,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerStore)
+QTEST_GUILESS_MAIN(TestCustomerStore)
 #include "TestCustomerStore.moc"

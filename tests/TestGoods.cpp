@@ -437,8 +437,7 @@ private slots:
         GoodsFixture f(engine);
         OtherWorkstation other(f.home);
         const auto addSecondKF35 = [&other] {
-            QSqlQuery insert(other.database());
-            return insert.exec(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('KF-35', '第二个')"));
+            return other.attempt(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('KF-35', '第二个')"));
         };
         // Opened by a start of the program: the schema step of the start-up.
         const auto start = [&f] {
@@ -448,8 +447,7 @@ private slots:
             QVERIFY2(Schema::ensure(connection, false, &reason), qPrintable(reason));
         };
         if (older) {
-            QSqlQuery query(other.database());
-            QVERIFY2(query.exec(QStringLiteral("drop index ix_goods_goodscode")), qPrintable(query.lastError().text()));
+            QVERIFY(other.run(QStringLiteral("drop index ix_goods_goodscode")));
             QVERIFY(other.run(QStringLiteral("update T_SchemaVersion set Version = 3")));
             if (doubled)
                 QVERIFY(addSecondKF35());

@@ -1,13 +1,11 @@
 #include "CellText.h"
-#include "DatabaseLocation.h"
+#include "OtherWorkstation.h"
 #include "ServiceFixture.h"
 #include "TFrm_AddSchedule.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QToolButton>
 
 // Installation and repair orders entered from the customer browser: order numbers, what is
@@ -470,15 +468,10 @@ private slots:
         QFETCH(QString, engine);
         ServiceFixture f(engine);
         f.open();
-        const QString other = QStringLiteral("other-workstation");
-        QString error;
-        QVERIFY2(DatabaseLocation::fromDbConn(f.home.dbConn(), f.home.path()).open(other, &error), qPrintable(error));
-        const auto closeOther = qScopeGuard([&other] { QSqlDatabase::removeDatabase(other); });
+        OtherWorkstation other(f.home);
         const auto addElsewhere = [&other](const QString &number) {
-            QSqlQuery query(QSqlDatabase::database(other, false));
-            query.prepare(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User) values ('K2', ?, '美的', '维修', 'bob')"));
-            query.addBindValue(number);
-            return query.exec();
+            return other.attempt(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User) "
+                                                "values ('K2', :n, '美的', '维修', 'bob')"), {{":n", number}});
         };
         MessageRecorder messages;
         withModal<TFrm_AddSchedule>([&] { f.command("AddSchedule")->trigger(); }, [&](TFrm_AddSchedule *dialog) {
