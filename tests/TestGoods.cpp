@@ -259,6 +259,27 @@ private slots:
         QCOMPARE(f.linesOf(QStringLiteral("KF-35")), 3);
     }
 
+    // The editor says why the category's name cannot be read, and opens all the same.
+    void categoryThatCannotBeRead_data() { TestHome::addEngineRows(); }
+    void categoryThatCannotBeRead()
+    {
+        QFETCH(QString, engine);
+        GoodsFixture f(engine);
+        f.open();
+        MessageRecorder messages;
+        inGoodsWindow(f, [&](TFrm_Goods *window) {
+            clickNode(tree(window), QStringLiteral("0101-"));
+            f.run(QStringLiteral("drop table Goods_Category"));
+            inEditor(window, "Btn_Add", [&](TFrm_AddGoods *editor) {
+                QCOMPARE(box(editor, "Edit_Category")->text(), QString());
+                QCOMPARE(messages.texts().size(), 1);
+            });
+        });
+        QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Plain);
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("goods_category"), Qt::CaseInsensitive), qPrintable(messages.lastText()));
+    }
+
     void codeChangeToATakenCodeIsRefused_data() { TestHome::addEngineRows(); }
     void codeChangeToATakenCodeIsRefused()
     {

@@ -1,4 +1,5 @@
 #include "ComplaintStore.h"
+#include "GoodsCatalogue.h"
 #include "OrderStore.h"
 #include "OtherWorkstation.h"
 #include "ReturnVisitStore.h"
@@ -11,7 +12,8 @@
 #include <memory>
 
 // The writes of return visits, orders and complaints without a window: what each leaves in
-// the database, also when another workstation changed the same rows meanwhile.
+// the database, also when another workstation changed the same rows meanwhile. Also what the
+// goods catalogue reads, and that a failed read comes back to the caller.
 class TestRecordStores : public QObject
 {
     Q_OBJECT
@@ -335,6 +337,25 @@ private slots:
         QVERIFY(edited.outcome == WriteResult::Outcome::Duplicate);
         QVERIFY(edited.error.isValid());
         QCOMPARE(db.count(QStringLiteral("select count(distinct danhao) from T_Schedule")), 3);
+    }
+
+    // Run without a display: a store that reached for a message box would end the test here.
+    void categoryNameTheDatabaseCannotRead_data() { TestHome::addEngineRows(); }
+    void categoryNameTheDatabaseCannotRead()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        db.run(QStringLiteral("insert into Goods_Category (code, name) values ('01', '家电')"));
+        GoodsCatalogue catalogue(db.data);
+        QString name;
+        QVERIFY(catalogue.categoryName(QStringLiteral("01"), &name));
+        QCOMPARE(name, QStringLiteral("家电"));
+        QVERIFY(catalogue.categoryName(QStringLiteral("09"), &name));
+        QCOMPARE(name, QString());
+        db.run(QStringLiteral("drop table Goods_Category"));
+        QVERIFY(!catalogue.categoryName(QStringLiteral("01"), &name));
+        QCOMPARE(name, QString());
+        QVERIFY(catalogue.lastError().isValid());
     }
 };
 
