@@ -1,6 +1,5 @@
 #include "CellText.h"
 #include "CustomerNumbers.h"
-#include "DailyNumbers.h"
 #include "DataGrid.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
@@ -43,29 +42,6 @@ class TestCustomerEditor : public QObject
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 private slots:
-    void orderNumbersAndCodes_data()
-    {
-        QTest::addColumn<QStringList>("numbers");
-        QTest::addColumn<QString>("next");
-        QTest::addColumn<QString>("bad");
-        const QString d = QStringLiteral("AZ-2026-12-11-");
-        QTest::newRow("first of the day") << QStringList{} << d + "0001" << "";
-        QTest::newRow("tenth") << QStringList{d + "0008", d + "0009"} << d + "0010" << "";
-        QTest::newRow("after 0999") << QStringList{d + "0999"} << d + "1000" << "";
-        QTest::newRow("past 9999") << QStringList{d + "9999"} << d + "10000" << "";
-        QTest::newRow("five digits sort first") << QStringList{d + "10000", d + "9999"} << d + "10001" << "";
-        QTest::newRow("sequence not digits") << QStringList{d + "0003", d + "00AB"} << d + "0004" << d + "00AB";
-    }
-    void orderNumbersAndCodes()
-    {
-        QFETCH(QStringList, numbers);
-        QFETCH(QString, next);
-        QFETCH(QString, bad);
-        QString reported;
-        QCOMPARE(DailyNumbers::nextFrom(DailyNumbers::dayPrefix(QStringLiteral("AZ"), QDate(2026, 12, 11)), numbers, &reported), next);
-        QCOMPARE(reported, bad);
-    }
-
     void customerCodes_data()
     {
         QTest::addColumn<QString>("code");

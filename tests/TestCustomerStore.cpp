@@ -90,6 +90,7 @@ private slots:
                               {{":b", batch}, {":g", QString::fromUtf8(goods)}}));
         QVERIFY(other.run(QStringLiteral("insert into T_Schedule (CustCode, danhao) values ('K2', :n)"), {{":n", repairNumber}}));
         QVERIFY(other.run(QStringLiteral("insert into contact (CustCode) values ('K2')")));
+        QVERIFY(other.run(QStringLiteral("insert into T_Bill (CustCode) values ('K2')")));
 
         QVERIFY(store.remove(second.key).outcome == CustomerStore::Outcome::Done);
         QCOMPARE(other.scalar(QStringLiteral("select count(*) from custom")).toInt(), 1);
@@ -97,6 +98,7 @@ private slots:
         QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_BillDetail")).toInt(), 2);
         QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Schedule")).toInt(), 0);
         QCOMPARE(other.scalar(QStringLiteral("select count(*) from contact")).toInt(), 0);
+        QCOMPARE(other.scalar(QStringLiteral("select count(*) from T_Bill")).toInt(), 0);
         // Its numbers are not handed out again: the next customer and order go on above them.
         const CustomerStore::Result next = store.add(customer(QStringLiteral("K3"), QStringLiteral("丙")), QDate::currentDate());
         QCOMPARE(next.orderNumber, QStringLiteral("AZ-%1-0003").arg(today()));
@@ -105,6 +107,34 @@ private slots:
                  QStringLiteral("WX-%1-0008").arg(today()));
         // Deleted again: nothing left to do.
         QVERIFY(store.remove(second.key).outcome == CustomerStore::Outcome::DeletedElsewhere);
+    }
+
+    // A deletion the database refuses half-way leaves the customer and all its records.
+    void refusedDeletionKeepsTheCustomerWhole_data() { TestHome::addEngineRows(); }
+    void refusedDeletionKeepsTheCustomerWhole()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        CustomerStore store(db.data);
+        const CustomerStore::Result added = store.add(customer(QStringLiteral("K2"), QStringLiteral("乙")), QDate::currentDate());
+        QVERIFY(added.outcome == CustomerStore::Outcome::Done);
+        for (const char *table : {"contact", "contact", "T_Schedule", "T_Bill"})
+            db.run(QStringLiteral("insert into %1 (CustCode) values ('K2')").arg(QLatin1String(table)));
+        db.run(QStringLiteral("insert into T_BillDetail (batch, GoodsName) values (:b, 'g')"), {{":b", added.orderNumber}});
+        if (engine == QLatin1String("postgresql")) {
+            db.run(QStringLiteral("create function keep_bill() returns trigger as $$ begin raise exception 'kept'; end $$ language plpgsql"));
+            db.run(QStringLiteral("create trigger keep_bill before delete on T_Bill for each row execute function keep_bill()"));
+        } else {
+            db.run(QStringLiteral("create trigger keep_bill before delete on T_Bill begin select raise(abort, 'kept'); end"));
+        }
+        const CustomerStore::Result removed = store.remove(added.key);
+        QVERIFY(removed.outcome == CustomerStore::Outcome::Failed);
+        QVERIFY2(removed.error.text().contains(QStringLiteral("kept")), qPrintable(removed.error.text()));
+        OtherWorkstation other(db.home);
+        QCOMPARE(other.rows(QStringLiteral("select (select count(*) from custom), (select count(*) from contact), "
+                                           "(select count(*) from T_Schedule), (select count(*) from T_Bill), "
+                                           "(select count(*) from T_BillDetail)")).value(0),
+                 (QVariantList{1, 2, 1, 1, 1}));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ComplaintStore.h"
+#include "DailyNumbers.h"
 #include "GoodsCatalogue.h"
 #include "OrderStore.h"
 #include "OtherWorkstation.h"
@@ -275,12 +276,13 @@ private slots:
         const QList<QPair<QStringList, QString>> cases = {
             {{}, d + "0001"},
             {{d + "0008", d + "0009"}, d + "0010"},
+            {{d + "0999"}, d + "1000"},
             {{yesterday + "0005"}, d + "0001"},
             {{d + "9999"}, d + "10000"},
             {{d + "10000", d + "9999"}, d + "10001"},
             {{d + "0003", d + "00AB"}, d + "0004"},
         };
-        TestHome::addEngineRows({"first of the day", "tenth", "new day", "past 9999", "five digits", "sequence not digits"},
+        TestHome::addEngineRows({"first of the day", "tenth", "after 0999", "new day", "past 9999", "five digits", "sequence not digits"},
                                 [&cases](QTestData &row, int i) { row << cases[i].first << cases[i].second; });
     }
     void orderNumbers()
@@ -292,6 +294,17 @@ private slots:
         for (const QString &stored : std::as_const(taken))
             db.run(QStringLiteral("insert into T_Schedule (CustCode, danhao) values ('K2', :n)"), {{":n", stored}});
         QCOMPARE(OrderStore(db.data).nextNumber(QDate::currentDate()), next);
+    }
+
+    // A number of the day whose sequence is not digits is passed over and named, to be logged.
+    void numberWithoutASequenceIsNamed()
+    {
+        const QString d = QStringLiteral("AZ-2026-12-11-");
+        QString named;
+        QCOMPARE(DailyNumbers::nextFrom(DailyNumbers::dayPrefix(QStringLiteral("AZ"), QDate(2026, 12, 11)),
+                                        {d + "0003", d + "00AB"}, &named),
+                 d + "0004");
+        QCOMPARE(named, d + "00AB");
     }
 
     void deletedOrderNumbersAreNotReused_data() { TestHome::addEngineRows(); }
