@@ -133,12 +133,12 @@ private slots:
         QCOMPARE(f.data.Qry_Schedule->recordCount(), 2);
 
         const QVariantMap first = f.row(QStringLiteral("select * from T_Schedule where danhao = :n"), {{":n", today() + "0001"}});
+        // The browser's current customer; its name, phone and address are the store's to copy.
         const QVariantMap expected = {
-            {"company", "格力空调专卖"}, {"custcode", "K1"}, {"code", "SN-123"}, {"type", "KFR-35GW"},
+            {"custcode", "K1"}, {"code", "SN-123"}, {"type", "KFR-35GW"},
             {"reason", "不制冷"}, {"engineer", "刘师傅"}, {"number", "加氟"}, {"price", "柜机 KFR-72LW"},
             {"money", "小王"}, {"depart", "安装"}, {"memo", "上门检查"}, {"f_user", "Admin"},
-            {"subject", "不在保修期内"}, {"contact", "在点维修"}, {"tel", "0731-8888"},
-            {"address", "长沙市五一路1号"}, {"zt", "未完成"},
+            {"subject", "不在保修期内"}, {"contact", "在点维修"}, {"zt", "未完成"},
             // The report date as a Chinese workstation writes it.
             {"startdate", reported.toString(QStringLiteral("yyyy/M/d"))},
         };
@@ -202,8 +202,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_Schedule")).toInt(), 0);
     }
 
-    void editKeepsStateAndRewritesCustomer_data() { TestHome::addEngineRows(); }
-    void editKeepsStateAndRewritesCustomer()
+    void editKeepsStateAndOwner_data() { TestHome::addEngineRows(); }
+    void editKeepsStateAndOwner()
     {
         QFETCH(QString, engine);
         ServiceFixture f(engine);
@@ -231,10 +231,6 @@ private slots:
         const QVariantMap order = f.row(QStringLiteral("select * from T_Schedule where danhao = :n"), {{":n", today() + "0007"}});
         QCOMPARE(order.value("zt").toString(), QStringLiteral("未完成"));
         QVERIFY(order.value("fee").isNull());
-        QCOMPARE(order.value("company").toString(), QStringLiteral("格力空调专卖"));
-        QCOMPARE(order.value("custcode").toString(), QStringLiteral("K1"));
-        QCOMPARE(order.value("tel").toString(), QStringLiteral("0731-8888"));
-        QCOMPARE(order.value("address").toString(), QStringLiteral("长沙市五一路1号"));
         QCOMPARE(order.value("f_user").toString(), QStringLiteral("Admin"));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_Schedule where F_User = 'bob'")).toInt(), 1);
     }

@@ -132,15 +132,21 @@ private slots:
             QCOMPARE(row.value("address").toString(), QStringLiteral("长沙市五一路1号"));
         }
 
-        // The customer renamed meanwhile: an edit carries the name as it is now.
+        // The customer renamed and moved meanwhile: an edit carries the customer as it is now.
         OtherWorkstation other(db.home);
-        other.run(QStringLiteral("update custom set Company = '格力专卖店' where CustCode = 'K1'"));
+        other.run(QStringLiteral("update custom set Company = '格力专卖店', Tel = '0731-7777', Address = '长沙市芙蓉路2号' "
+                                 "where CustCode = 'K1'"));
         const QVariant version = row.value("rowversion");
         const WriteResult edited = store->edit(added.key, version, k1, {{s.editedColumn, QStringLiteral("已上门")}});
         QVERIFY(edited.outcome == WriteResult::Outcome::Done);
         row = db.row(select, {{":key", added.key}});
         QCOMPARE(row.value(s.editedColumn.toLower()).toString(), QStringLiteral("已上门"));
         QCOMPARE(row.value(s.nameColumn.toLower()).toString(), QStringLiteral("格力专卖店"));
+        QCOMPARE(row.value("custcode").toString(), QStringLiteral("K1"));
+        if (kind == Order) {
+            QCOMPARE(row.value("tel").toString(), QStringLiteral("0731-7777"));
+            QCOMPARE(row.value("address").toString(), QStringLiteral("长沙市芙蓉路2号"));
+        }
         QVERIFY(row.value("rowversion").toLongLong() > version.toLongLong());
         // A second edit from the same loading is not taken for its own.
         QVERIFY(store->edit(added.key, version, k1, {{s.editedColumn, QStringLiteral("再次")}}).outcome
