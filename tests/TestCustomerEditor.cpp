@@ -87,11 +87,8 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select * from custom where Company = '上海长城空调'")));
         DataSet *row = f.data.Qry_Temp;
         QCOMPARE(row->recordCount(), 1);
-        // The code is stored as typed, the name trimmed, the initials from the name.
+        // The code is stored as typed, the name trimmed, with the number the editor showed.
         QCOMPARE(row->value(QStringLiteral("CustCode")).toString(), QStringLiteral("K'1\\% "));
-        QCOMPARE(row->value(QStringLiteral("pinyin")).toString(), QStringLiteral("shzckt"));
-        // The name search reads the initials of every common reading: 长 zhang/chang, 调 tiao/diao.
-        QCOMPARE(row->value(QStringLiteral("pinyin_readings")).toString(), QStringLiteral("shzckt shcckt shzckd shcckd"));
         QCOMPARE(row->value(QStringLiteral("batch")).toString(), QStringLiteral("AZ-%1-0010").arg(today()));
         QCOMPARE(row->value(QStringLiteral("f_user")).toString(), QStringLiteral("Admin"));
         QCOMPARE(row->value(QStringLiteral("money")).toDouble(), 6.0);
@@ -328,18 +325,16 @@ private slots:
                  QStringLiteral("AZ-%1-0002").arg(today()));
     }
 
-    void editCarriesCodeAndNameIntoTheRecords_data() { TestHome::addEngineRows(); }
-    void editCarriesCodeAndNameIntoTheRecords()
+    // What an edit does to the customer's records is the store's; the editor saves what was
+    // typed and says when the code is another customer's.
+    void editSavesCodeAndName_data() { TestHome::addEngineRows(); }
+    void editSavesCodeAndName()
     {
         QFETCH(QString, engine);
         Fixture f(engine);
         f.addCustomer(QStringLiteral("A"), QStringLiteral("张三"));
         f.addCustomer(QStringLiteral("B"), QStringLiteral("李四"));
-        for (const char *code : {"A", "B"}) {
-            f.run(QStringLiteral("insert into contact (CustCode, Company) values (:c, '张三')"), {{":c", code}});
-            f.run(QStringLiteral("insert into T_Schedule (CustCode, Company) values (:c, '张三')"), {{":c", code}});
-            f.run(QStringLiteral("insert into T_Bill (CustCode, CustName) values (:c, '张三')"), {{":c", code}});
-        }
+        f.run(QStringLiteral("insert into contact (CustCode, Company) values ('A', '张三')"));
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustID")));
         TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Edit);
         dialog.show();
@@ -350,16 +345,7 @@ private slots:
         MessageRecorder messages;
         save(&dialog);
         QVERIFY(messages.messages().isEmpty());
-        for (const char *table : {"contact", "T_Schedule", "T_Bill"}) {
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where CustCode = 'A2'").arg(QLatin1String(table))).toInt(), 1);
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where CustCode = 'A'").arg(QLatin1String(table))).toInt(), 0);
-        }
         QCOMPARE(f.scalar(QStringLiteral("select Company from contact where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
-        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
-        QCOMPARE(f.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
-        QCOMPARE(f.scalar(QStringLiteral("select CustName from T_Bill where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
-        // The other customer's records that carried the same name are untouched.
-        QCOMPARE(f.scalar(QStringLiteral("select Company from T_Schedule where CustCode = 'B'")).toString(), QStringLiteral("张三"));
         // Saving again compares with what was saved.
         save(&dialog);
         QVERIFY(messages.messages().isEmpty());

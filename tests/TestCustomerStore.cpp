@@ -109,6 +109,59 @@ private slots:
         QVERIFY(store.remove(second.key).outcome == CustomerStore::Outcome::DeletedElsewhere);
     }
 
+    // A new customer's name brings its initials, and the day's next installation order number.
+    void addGivesInitialsAndTheDaysNumber_data() { TestHome::addEngineRows(); }
+    void addGivesInitialsAndTheDaysNumber()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        db.addCustomer({{"CustCode", "OLD"}, {"Company", QStringLiteral("老客户")}, {"batch", QStringLiteral("AZ-%1-0009").arg(today())}});
+        const CustomerStore::Result added
+            = CustomerStore(db.data).add(customer(QStringLiteral("K'1\\% "), QStringLiteral("上海长城空调")), QDate::currentDate());
+        QVERIFY(added.outcome == CustomerStore::Outcome::Done);
+        QCOMPARE(added.orderNumber, QStringLiteral("AZ-%1-0010").arg(today()));
+        const QVariantMap row = db.row(QStringLiteral("select * from custom where CustID = :k"), {{":k", added.key}});
+        QCOMPARE(row.value("custcode").toString(), QStringLiteral("K'1\\% "));
+        QCOMPARE(row.value("batch").toString(), added.orderNumber);
+        QCOMPARE(row.value("pinyin").toString(), QStringLiteral("shzckt"));
+        // The name search reads the initials of every common reading: 长 zhang/chang, 调 tiao/diao.
+        QCOMPARE(row.value("pinyin_readings").toString(), QStringLiteral("shzckt shcckt shzckd shcckd"));
+    }
+
+    // A new code and name reach the customer's visits, orders and complaints, the initials
+    // follow the name; another customer's records keep theirs even when they carried the name.
+    void editCarriesCodeAndNameIntoTheRecords_data() { TestHome::addEngineRows(); }
+    void editCarriesCodeAndNameIntoTheRecords()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        CustomerStore store(db.data);
+        const CustomerStore::Result a = store.add(customer(QStringLiteral("A"), QStringLiteral("张三")), QDate::currentDate());
+        QVERIFY(store.add(customer(QStringLiteral("B"), QStringLiteral("李四")), QDate::currentDate()).outcome == CustomerStore::Outcome::Done);
+        for (const char *code : {"A", "B"}) {
+            db.run(QStringLiteral("insert into contact (CustCode, Company) values (:c, '张三')"), {{":c", code}});
+            db.run(QStringLiteral("insert into T_Schedule (CustCode, Company) values (:c, '张三')"), {{":c", code}});
+            db.run(QStringLiteral("insert into T_Bill (CustCode, CustName) values (:c, '张三')"), {{":c", code}});
+        }
+        const CustomerStore::Result edited = store.edit(a.key, a.version, customer(QStringLiteral("A2"), QStringLiteral("张三丰")));
+        QVERIFY(edited.outcome == CustomerStore::Outcome::Done);
+        for (const char *table : {"contact", "T_Schedule", "T_Bill"}) {
+            QCOMPARE(db.count(QStringLiteral("select count(*) from %1 where CustCode = 'A2'").arg(QLatin1String(table))), 1);
+            QCOMPARE(db.count(QStringLiteral("select count(*) from %1 where CustCode = 'A'").arg(QLatin1String(table))), 0);
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select Company from contact where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
+        QCOMPARE(db.scalar(QStringLiteral("select CustName from T_Bill where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
+        QCOMPARE(db.scalar(QStringLiteral("select pinyin from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
+        QCOMPARE(db.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
+        QCOMPARE(db.scalar(QStringLiteral("select Company from T_Schedule where CustCode = 'B'")).toString(), QStringLiteral("张三"));
+        // Another customer's code is refused; another customer's name is not.
+        QVERIFY(store.edit(a.key, edited.version, customer(QStringLiteral("B"), QStringLiteral("张三丰"))).outcome
+                == CustomerStore::Outcome::CodeTaken);
+        QVERIFY(store.edit(a.key, edited.version, customer(QStringLiteral("A2"), QStringLiteral("李四"))).outcome
+                == CustomerStore::Outcome::Done);
+        QCOMPARE(db.count(QStringLiteral("select count(*) from custom where Company = '李四'")), 2);
+    }
+
     // A deletion the database refuses half-way leaves the customer and all its records.
     void refusedDeletionKeepsTheCustomerWhole_data() { TestHome::addEngineRows(); }
     void refusedDeletionKeepsTheCustomerWhole()
