@@ -1,8 +1,7 @@
 #include "OperatorAccounts.h"
 #include "OtherWorkstation.h"
 #include "PasswordHash.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QMutex>
 #include <QTest>
@@ -18,12 +17,11 @@ class TestOperatorAccounts : public QObject
 
     using Result = OperatorAccounts::PasswordResult;
 
-    struct Fixture
+    // Written and read back on a connection of its own, as another workstation sees them.
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), check(home) {}
+        explicit Fixture(const QString &engine) : TestDatabase(engine), check(home) {}
 
-        TestHome home;
-        TFrm_Data data;
         OtherWorkstation check;
 
         QVariant addOperator(const QString &name, const QString &stored)
