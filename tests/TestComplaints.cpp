@@ -2,7 +2,6 @@
 #include "TFrm_AddBill.h"
 
 #include <QDateEdit>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -36,8 +35,7 @@ private slots:
         ServiceFixture f(engine);
         if (engine == QLatin1String("postgresql")) {
             // The time typed is the time stored, whatever the server's time zone.
-            QSqlQuery zone(f.data.database());
-            QVERIFY(zone.exec(QStringLiteral("SET TIME ZONE 'Pacific/Kiritimati'")));
+            f.run(QStringLiteral("SET TIME ZONE 'Pacific/Kiritimati'"));
         }
         openComplaints(f);
         MessageRecorder messages;
