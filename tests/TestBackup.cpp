@@ -101,10 +101,8 @@ class TestBackup : public QObject
     static QStringList customers(ServiceFixture &f)
     {
         QStringList codes;
-        if (f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select CustCode from custom order by CustCode, CustID"))) {
-            for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row)
-                codes << f.data.Qry_Temp->value(row, 0).toString();
-        }
+        for (const QVariant &code : f.column(QStringLiteral("select CustCode from custom order by CustCode, CustID")))
+            codes << code.toString();
         return codes;
     }
 
@@ -804,10 +802,9 @@ private slots:
                               QStringLiteral("INSERT INTO custom (CustCode, Company) VALUES ('T3', '又一个')")});
         const auto indexes = [&postgresData] {
             QStringList names;
-            QSqlQuery query(postgresData.database());
-            query.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by 1"));
-            while (query.next())
-                names << query.value(0).toString();
+            for (const QVariant &name : DataModuleChecks(postgresData).column(
+                     QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by 1")))
+                names << name.toString();
             return names;
         };
         const QStringList indexesBefore = indexes();

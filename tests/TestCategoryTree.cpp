@@ -55,9 +55,8 @@ class TestCategoryTree : public QObject
     static QStringList categories(GoodsFixture &f)
     {
         QStringList codes;
-        f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select code, name from Goods_Category order by CategoryID"));
-        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row)
-            codes << f.data.Qry_Temp->value(row, 0).toString() + QLatin1Char('-') + f.data.Qry_Temp->value(row, 1).toString();
+        for (const QVariantList &row : f.rows(QStringLiteral("select code, name from Goods_Category order by CategoryID")))
+            codes << row.value(0).toString() + QLatin1Char('-') + row.value(1).toString();
         return codes;
     }
 

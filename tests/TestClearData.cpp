@@ -193,9 +193,9 @@ private:
     // The permission row behind slot 30, the backup.
     static QString backupFunctionCode(ServiceFixture &f)
     {
-        f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select Code from T_UserAuthority where UserName = 'Admin' "
-                                                        "order by UserAuthorityID"));
-        return f.data.Qry_Temp->value(29, 0).toString();
+        return f.column(QStringLiteral("select Code from T_UserAuthority where UserName = 'Admin' order by UserAuthorityID"))
+            .value(29)
+            .toString();
     }
 };
 

@@ -2,11 +2,10 @@
 #include "MessageRecorder.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
-#include "TFrm_Data.h"
 #include "TFrm_Field.h"
 #include "TFrm_FieldShow.h"
 #include "TFrm_Main.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,9 +21,9 @@ class TestColumnChooser : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), main(data)
+        explicit Fixture(const QString &engine) : TestDatabase(engine), main(data)
         {
             main.session().logIn(QStringLiteral("Admin"));
             main.show();
@@ -52,21 +51,13 @@ class TestColumnChooser : public QObject
         QStringList flags(const QString &configuration)
         {
             QStringList list;
-            data.RunQuery(data.Qry_Temp,
-                          QStringLiteral("select Name, Show from T_FieldShow where TableName = :t order by ShowID, FieldShowID"),
-                          {{":t", configuration}});
-            for (int row = 0; row < data.Qry_Temp->recordCount(); ++row)
-                list << data.Qry_Temp->value(row, 0).toString() + QLatin1Char('=') + data.Qry_Temp->value(row, 1).toString();
+            for (const QVariantList &row : rows(QStringLiteral("select Name, Show from T_FieldShow where TableName = :t "
+                                                               "order by ShowID, FieldShowID"),
+                                                {{":t", configuration}}))
+                list << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
             return list;
         }
 
-        void run(const QString &sql, const QVariantMap &binds = {})
-        {
-            QVERIFY(data.RunStatement(data.Qry_Str, sql, binds));
-        }
-
-        TestHome home;
-        TFrm_Data data;
         TFrm_Main main;
     };
 

@@ -2,7 +2,6 @@
 #include "TFrm_AddBill.h"
 
 #include <QDateEdit>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -36,8 +35,7 @@ private slots:
         ServiceFixture f(engine);
         if (engine == QLatin1String("postgresql")) {
             // The time typed is the time stored, whatever the server's time zone.
-            QSqlQuery zone(f.data.database());
-            QVERIFY(zone.exec(QStringLiteral("SET TIME ZONE 'Pacific/Kiritimati'")));
+            f.run(QStringLiteral("SET TIME ZONE 'Pacific/Kiritimati'"));
         }
         openComplaints(f);
         MessageRecorder messages;
@@ -74,8 +72,8 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(f.data.Qry_Bill->recordCount(), 2);
         const QVariantMap first = f.row(QStringLiteral("select * from T_Bill where level = '严重'"));
+        // The browser's current customer; its name is the store's to copy.
         QCOMPARE(first.value("custcode").toString(), QStringLiteral("K1"));
-        QCOMPARE(first.value("custname").toString(), QStringLiteral("格力空调专卖"));
         QCOMPARE(first.value("people").toString(), QStringLiteral("小李"));
         QCOMPARE(first.value("memo").toString(), QStringLiteral("安装迟到"));
         QCOMPARE(first.value("memo1").toString(), QStringLiteral("已道歉"));
@@ -132,8 +130,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_Bill")).toInt(), 0);
     }
 
-    void editRewritesCustomerAndOwner_data() { TestHome::addEngineRows(); }
-    void editRewritesCustomerAndOwner()
+    void editSavesWhatWasTypedAndTheOwner_data() { TestHome::addEngineRows(); }
+    void editSavesWhatWasTypedAndTheOwner()
     {
         QFETCH(QString, engine);
         ServiceFixture f(engine);
@@ -154,8 +152,6 @@ private slots:
             QVERIFY(!dialog->isVisible());
         });
         const QVariantMap complaint = f.row(QStringLiteral("select * from T_Bill"));
-        QCOMPARE(complaint.value("custname").toString(), QStringLiteral("格力空调专卖"));
-        QCOMPARE(complaint.value("custcode").toString(), QStringLiteral("K1"));
         QCOMPARE(complaint.value("f_user").toString(), QStringLiteral("Admin"));
         QCOMPARE(complaint.value("memo1").toString(), QStringLiteral("已换机"));
         QCOMPARE(complaint.value("billdate").toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(8, 9, 10)));

@@ -10,10 +10,9 @@
 #include "Session.h"
 #include "TFrm_A_relation.h"
 #include "TFrm_Custom.h"
-#include "TFrm_Data.h"
 #include "TFrm_Main.h"
 #include "TFrm_S_Cust.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QDir>
@@ -40,12 +39,12 @@ class TestCustomBrowser : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : DataModuleChecks
     {
         // olderProgram: statements that leave the database as an older program left it, run
         // before this program opens it.
         explicit Fixture(const QString &engine, const QStringList &olderProgram = {})
-            : home(engine), older(home, olderProgram), data(home.path()), main(data)
+            : DataModuleChecks(data), home(engine), older(home, olderProgram), data(home.path()), main(data)
         {
             // code, name, pinyin (also as readings), paid, owner, mobile
             const QList<QStringList> customers = {
@@ -107,11 +106,6 @@ class TestCustomBrowser : public QObject
             auto *edit = Frm_Custom->findChild<QLineEdit *>(QStringLiteral("Edit_Key"));
             edit->setText(key);
             QTest::keyClick(edit, Qt::Key_Return);
-        }
-
-        QVariant scalar(const QString &sql)
-        {
-            return data.RunQuery(data.Qry_Temp, sql) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
         }
 
         struct OlderProgram

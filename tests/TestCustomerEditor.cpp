@@ -1,13 +1,11 @@
 #include "CellText.h"
 #include "CustomerNumbers.h"
-#include "DailyNumbers.h"
 #include "DataGrid.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_AddCust.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,22 +20,14 @@ class TestCustomerEditor : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) { session.logIn(QStringLiteral("Admin")); }
-        TestHome home;
-        TFrm_Data data;
+        explicit Fixture(const QString &engine) : TestDatabase(engine) { session.logIn(QStringLiteral("Admin")); }
         Session session;
 
-        void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-        QVariant scalar(const QString &sql, const QVariantMap &binds = {})
-        {
-            return data.RunQuery(data.Qry_Temp, sql, binds) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
-        }
         void addCustomer(const QString &code, const QString &name, const QString &batch = QString())
         {
-            run(QStringLiteral("insert into custom (CustCode, Company, batch, f_user) values (:c, :n, :b, 'Admin')"),
-                {{":c", code}, {":n", name}, {":b", batch}});
+            TestDatabase::addCustomer({{"CustCode", code}, {"Company", name}, {"batch", batch}, {"f_user", "Admin"}});
         }
     };
 
@@ -52,29 +42,6 @@ class TestCustomerEditor : public QObject
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 private slots:
-    void orderNumbersAndCodes_data()
-    {
-        QTest::addColumn<QStringList>("numbers");
-        QTest::addColumn<QString>("next");
-        QTest::addColumn<QString>("bad");
-        const QString d = QStringLiteral("AZ-2026-12-11-");
-        QTest::newRow("first of the day") << QStringList{} << d + "0001" << "";
-        QTest::newRow("tenth") << QStringList{d + "0008", d + "0009"} << d + "0010" << "";
-        QTest::newRow("after 0999") << QStringList{d + "0999"} << d + "1000" << "";
-        QTest::newRow("past 9999") << QStringList{d + "9999"} << d + "10000" << "";
-        QTest::newRow("five digits sort first") << QStringList{d + "10000", d + "9999"} << d + "10001" << "";
-        QTest::newRow("sequence not digits") << QStringList{d + "0003", d + "00AB"} << d + "0004" << d + "00AB";
-    }
-    void orderNumbersAndCodes()
-    {
-        QFETCH(QStringList, numbers);
-        QFETCH(QString, next);
-        QFETCH(QString, bad);
-        QString reported;
-        QCOMPARE(DailyNumbers::nextFrom(DailyNumbers::dayPrefix(QStringLiteral("AZ"), QDate(2026, 12, 11)), numbers, &reported), next);
-        QCOMPARE(reported, bad);
-    }
-
     void customerCodes_data()
     {
         QTest::addColumn<QString>("code");
@@ -120,11 +87,8 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select * from custom where Company = '上海长城空调'")));
         DataSet *row = f.data.Qry_Temp;
         QCOMPARE(row->recordCount(), 1);
-        // The code is stored as typed, the name trimmed, the initials from the name.
+        // The code is stored as typed, the name trimmed, with the number the editor showed.
         QCOMPARE(row->value(QStringLiteral("CustCode")).toString(), QStringLiteral("K'1\\% "));
-        QCOMPARE(row->value(QStringLiteral("pinyin")).toString(), QStringLiteral("shzckt"));
-        // The name search reads the initials of every common reading: 长 zhang/chang, 调 tiao/diao.
-        QCOMPARE(row->value(QStringLiteral("pinyin_readings")).toString(), QStringLiteral("shzckt shcckt shzckd shcckd"));
         QCOMPARE(row->value(QStringLiteral("batch")).toString(), QStringLiteral("AZ-%1-0010").arg(today()));
         QCOMPARE(row->value(QStringLiteral("f_user")).toString(), QStringLiteral("Admin"));
         QCOMPARE(row->value(QStringLiteral("money")).toDouble(), 6.0);
@@ -361,18 +325,16 @@ private slots:
                  QStringLiteral("AZ-%1-0002").arg(today()));
     }
 
-    void editCarriesCodeAndNameIntoTheRecords_data() { TestHome::addEngineRows(); }
-    void editCarriesCodeAndNameIntoTheRecords()
+    // What an edit does to the customer's records is the store's; the editor saves what was
+    // typed and says when the code is another customer's.
+    void editSavesCodeAndName_data() { TestHome::addEngineRows(); }
+    void editSavesCodeAndName()
     {
         QFETCH(QString, engine);
         Fixture f(engine);
         f.addCustomer(QStringLiteral("A"), QStringLiteral("张三"));
         f.addCustomer(QStringLiteral("B"), QStringLiteral("李四"));
-        for (const char *code : {"A", "B"}) {
-            f.run(QStringLiteral("insert into contact (CustCode, Company) values (:c, '张三')"), {{":c", code}});
-            f.run(QStringLiteral("insert into T_Schedule (CustCode, Company) values (:c, '张三')"), {{":c", code}});
-            f.run(QStringLiteral("insert into T_Bill (CustCode, CustName) values (:c, '张三')"), {{":c", code}});
-        }
+        f.run(QStringLiteral("insert into contact (CustCode, Company) values ('A', '张三')"));
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustID")));
         TFrm_AddCust dialog(f.data, f.session, RecordEditor::Mode::Edit);
         dialog.show();
@@ -383,16 +345,7 @@ private slots:
         MessageRecorder messages;
         save(&dialog);
         QVERIFY(messages.messages().isEmpty());
-        for (const char *table : {"contact", "T_Schedule", "T_Bill"}) {
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where CustCode = 'A2'").arg(QLatin1String(table))).toInt(), 1);
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1 where CustCode = 'A'").arg(QLatin1String(table))).toInt(), 0);
-        }
         QCOMPARE(f.scalar(QStringLiteral("select Company from contact where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
-        QCOMPARE(f.scalar(QStringLiteral("select pinyin from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
-        QCOMPARE(f.scalar(QStringLiteral("select pinyin_readings from custom where CustCode = 'A2'")).toString(), QStringLiteral("zsf"));
-        QCOMPARE(f.scalar(QStringLiteral("select CustName from T_Bill where CustCode = 'A2'")).toString(), QStringLiteral("张三丰"));
-        // The other customer's records that carried the same name are untouched.
-        QCOMPARE(f.scalar(QStringLiteral("select Company from T_Schedule where CustCode = 'B'")).toString(), QStringLiteral("张三"));
         // Saving again compares with what was saved.
         save(&dialog);
         QVERIFY(messages.messages().isEmpty());

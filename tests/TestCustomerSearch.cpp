@@ -5,10 +5,9 @@
 #include "OtherWorkstation.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
-#include "TFrm_Data.h"
 #include "TFrm_Main.h"
 #include "TFrm_S_Cust.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "TypeKeys.h"
 
 #include <QSqlQuery>
@@ -33,9 +32,9 @@ class TestCustomerSearch : public QObject
 
     using Fill = std::function<void(TFrm_S_Cust &)>;
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), main(data)
+        explicit Fixture(const QString &engine) : TestDatabase(engine), main(data)
         {
             // code, name, owner, mobile, installed, money
             const QList<QStringList> customers = {
@@ -48,12 +47,9 @@ class TestCustomerSearch : public QObject
                 {"K7", "格力专卖", "bob", "13300000007", "2026-03-20 00:00:00", "9"},
             };
             for (const QStringList &c : customers)
-                data.RunStatement(data.Qry_Str,
-                                  QStringLiteral("insert into custom (CustCode, Company, f_user, Mobile, installdate, money) "
-                                                 "values (:c, :n, :u, :m, :d, :money)"),
-                                  {{":c", c[0]}, {":n", c[1]}, {":u", c[2]}, {":m", c[3]},
-                                   {":d", QDateTime::fromString(c[4], QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                                   {":money", c[5].toDouble()}});
+                addCustomer({{"CustCode", c[0]}, {"Company", c[1]}, {"f_user", c[2]}, {"Mobile", c[3]},
+                             {"installdate", QDateTime::fromString(c[4], QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                             {"money", c[5].toDouble()}});
         }
 
         // An operator with Admin's permissions less the given function codes.
@@ -104,8 +100,6 @@ class TestCustomerSearch : public QObject
             return list;
         }
 
-        TestHome home;
-        TFrm_Data data;
         TFrm_Main main;
     };
 

@@ -4,8 +4,7 @@
 #include "GridFindDialog.h"
 #include "GridPrinter.h"
 #include "PdfText.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,9 +23,9 @@ class TestDataGrid : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine, int customers) : home(engine), data(home.path())
+        explicit Fixture(const QString &engine, int customers) : TestDatabase(engine)
         {
             generateCustomers(data.database(), customers);
             data.RunQuery(data.Qry_Cust, QStringLiteral("select * from custom order by CustID"));
@@ -34,8 +33,6 @@ class TestDataGrid : public QObject
             GridColumns::BuildGridColumns(data, &grid, data.Qry_Cust, QStringLiteral("Custom"));
             grid.show();
         }
-        TestHome home;
-        TFrm_Data data;
         DataGrid grid;
 
         int column(const QString &field) const

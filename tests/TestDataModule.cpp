@@ -1,8 +1,7 @@
 #include "MessageRecorder.h"
 #include "PermissionFunctions.h"
 #include "RepeatedStatement.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -15,13 +14,6 @@
 class TestDataModule : public QObject
 {
     Q_OBJECT
-
-    static QVariant scalar(TFrm_Data &data, const QString &sql, const QVariantMap &binds = {})
-    {
-        return data.RunQuery(data.Qry_Temp, sql, binds) && !data.Qry_Temp->isEmpty()
-                   ? data.Qry_Temp->value(0, 0)
-                   : QVariant();
-    }
 
 private slots:
     void noConfigOpensDefaultDatabase()
@@ -49,8 +41,8 @@ private slots:
         }
         TFrm_Data data(home.path());
         QCOMPARE(data.DBReady(), 1);
-        QCOMPARE(scalar(data, QStringLiteral("select count(*) from Dict_modle")).toInt(), 0);
-        QCOMPARE(scalar(data, QStringLiteral("select count(*) from admin")).toInt(), 1);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from Dict_modle")).toInt(), 0);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from admin")).toInt(), 1);
     }
 
     void sqliteFileNamedInConfig()
@@ -201,20 +193,20 @@ private slots:
         QCOMPARE(data.Qry_Temp->value(1, QStringLiteral("PartName")).toString(), QStringLiteral("普通用户"));
 
         // An ordinary user's template: a group with some functions granted is partly checked.
-        QCOMPARE(scalar(data, QStringLiteral("select Tag from T_PartAuthority where PartName = '普通用户' and Code = '01'")).toInt(), 3);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select Tag from T_PartAuthority where PartName = '普通用户' and Code = '01'")).toInt(), 3);
 
         for (const char *name : {"Custom", "Contact", "Schedule", "Bill", "Billform", "Other", "Goods",
                                  "SelectGoods", "Scheduletj", "import"})
-            QVERIFY2(scalar(data, QStringLiteral("select count(*) from T_FieldShow where TableName = :n and Show = 1"),
+            QVERIFY2(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from T_FieldShow where TableName = :n and Show = 1"),
                             {{":n", QString::fromLatin1(name)}}).toInt() > 0, name);
-        QCOMPARE(scalar(data, QStringLiteral("select Name from T_FieldShow where TableName = 'Custom' and Field = 'Company'")).toString(),
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select Name from T_FieldShow where TableName = 'Custom' and Field = 'Company'")).toString(),
                  QStringLiteral("用户名称"));
-        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_FieldShow where DotSize in (1, 3)")).toInt() > 0);
+        QVERIFY(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from T_FieldShow where DotSize in (1, 3)")).toInt() > 0);
 
-        QCOMPARE(scalar(data, QStringLiteral("select SoftName from T_SoftInfo")).toString(), QStringLiteral("售后服务管理系统"));
-        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_Import where tablename = 'custom' and F_Field = ' '")).toInt() > 0);
-        QVERIFY(scalar(data, QStringLiteral("select count(*) from T_Other where cataid = 'Units'")).toInt() > 0);
-        QVERIFY(scalar(data, QStringLiteral("select count(*) from Dict_modle")).toInt() > 0);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select SoftName from T_SoftInfo")).toString(), QStringLiteral("售后服务管理系统"));
+        QVERIFY(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from T_Import where tablename = 'custom' and F_Field = ' '")).toInt() > 0);
+        QVERIFY(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from T_Other where cataid = 'Units'")).toInt() > 0);
+        QVERIFY(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from Dict_modle")).toInt() > 0);
     }
 
     // Every clearing action runs on a filled database in its stored order.
@@ -232,7 +224,7 @@ private slots:
         for (int row = 0; row < data.Qry_Temp->recordCount(); ++row)
             QVERIFY(data.RunStatement(data.Qry_Str, data.Qry_Temp->value(row, QStringLiteral("SQL")).toString()));
         QVERIFY(data.commit());
-        QCOMPARE(scalar(data, QStringLiteral("select count(*) from custom")).toInt(), 0);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select count(*) from custom")).toInt(), 0);
     }
 
     void customerCodeIsUnique_data() { TestHome::addEngineRows(); }
@@ -246,7 +238,7 @@ private slots:
         QVERIFY(data.RunStatement(data.Qry_Str, insert, {{":code", "K'1\\%"}, {":name", "甲"}}));
         QVERIFY(!data.RunStatement(data.Qry_Str, insert, {{":code", "K'1\\%"}, {":name", "乙"}}));
         QCOMPARE(messages.messages().size(), 1);
-        QCOMPARE(scalar(data, QStringLiteral("select Company from custom where CustCode = :code"), {{":code", "K'1\\%"}}).toString(),
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select Company from custom where CustCode = :code"), {{":code", "K'1\\%"}}).toString(),
                  QStringLiteral("甲"));
     }
 
@@ -310,7 +302,7 @@ private slots:
         TFrm_Data data(home.path());
         const QDateTime written(QDate(2026, 12, 11), QTime(9, 30, 15));
         QVERIFY(data.RunStatement(data.Qry_Str, QStringLiteral("insert into custom (CustCode, buydate) values ('T', :d)"), {{":d", written}}));
-        QCOMPARE(scalar(data, QStringLiteral("select buydate from custom where CustCode = 'T'")).toDateTime(), written);
+        QCOMPARE(DataModuleChecks(data).scalar(QStringLiteral("select buydate from custom where CustCode = 'T'")).toDateTime(), written);
     }
 
     void queryErrorsReachTheOperator_data() { TestHome::addEngineRows(); }

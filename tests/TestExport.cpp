@@ -24,9 +24,9 @@ class TestExport : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path())
+        explicit Fixture(const QString &engine) : TestDatabase(engine)
         {
             // A small grid: text, floating, integer and text columns and a summed one.
             const char *const columns[][3] = {
@@ -53,8 +53,6 @@ class TestExport : public QObject
             grid.setFooterText(0, QStringLiteral("总计"));
         }
 
-        void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-
         // Exports the grid with the operator choosing name and filter; the path of the file.
         QString exportAs(const QString &name, const QString &filter = QString())
         {
@@ -63,8 +61,6 @@ class TestExport : public QObject
             return messages.messages().isEmpty() ? QString() : messages.lastText();
         }
 
-        TestHome home;
-        TFrm_Data data;
         DataGrid grid;
         QTemporaryDir folder;
         FileDialogRecorder dialogs;

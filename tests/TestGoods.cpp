@@ -259,6 +259,27 @@ private slots:
         QCOMPARE(f.linesOf(QStringLiteral("KF-35")), 3);
     }
 
+    // The editor says why the category's name cannot be read, and opens all the same.
+    void categoryThatCannotBeRead_data() { TestHome::addEngineRows(); }
+    void categoryThatCannotBeRead()
+    {
+        QFETCH(QString, engine);
+        GoodsFixture f(engine);
+        f.open();
+        MessageRecorder messages;
+        inGoodsWindow(f, [&](TFrm_Goods *window) {
+            clickNode(tree(window), QStringLiteral("0101-"));
+            f.run(QStringLiteral("drop table Goods_Category"));
+            inEditor(window, "Btn_Add", [&](TFrm_AddGoods *editor) {
+                QCOMPARE(box(editor, "Edit_Category")->text(), QString());
+                QCOMPARE(messages.texts().size(), 1);
+            });
+        });
+        QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Plain);
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("goods_category"), Qt::CaseInsensitive), qPrintable(messages.lastText()));
+    }
+
     void codeChangeToATakenCodeIsRefused_data() { TestHome::addEngineRows(); }
     void codeChangeToATakenCodeIsRefused()
     {
@@ -437,8 +458,7 @@ private slots:
         GoodsFixture f(engine);
         OtherWorkstation other(f.home);
         const auto addSecondKF35 = [&other] {
-            QSqlQuery insert(other.database());
-            return insert.exec(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('KF-35', '第二个')"));
+            return other.attempt(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('KF-35', '第二个')"));
         };
         // Opened by a start of the program: the schema step of the start-up.
         const auto start = [&f] {
@@ -448,8 +468,7 @@ private slots:
             QVERIFY2(Schema::ensure(connection, false, &reason), qPrintable(reason));
         };
         if (older) {
-            QSqlQuery query(other.database());
-            QVERIFY2(query.exec(QStringLiteral("drop index ix_goods_goodscode")), qPrintable(query.lastError().text()));
+            QVERIFY(other.run(QStringLiteral("drop index ix_goods_goodscode")));
             QVERIFY(other.run(QStringLiteral("update T_SchemaVersion set Version = 3")));
             if (doubled)
                 QVERIFY(addSecondKF35());

@@ -125,14 +125,12 @@ private slots:
         if (!saved)
             return;
         QStringList written;
-        QVERIFY(f.data.RunQuery(f.data.Qry_Temp,
-                                QStringLiteral("select GoodsCode, GoodsName, Number, Units, SalePrice from T_BillDetail "
-                                               "where batch = :b and Number = 0 order by BillDetailID"),
-                                {{":b", batch}}));
-        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row) {
-            written << f.data.Qry_Temp->value(row, 0).toString() + QLatin1Char('/') + f.data.Qry_Temp->value(row, 1).toString();
-            QVERIFY(f.data.Qry_Temp->value(row, 3).toString().isEmpty());
-            QVERIFY(f.data.Qry_Temp->value(row, 4).isNull());
+        for (const QVariantList &row : f.rows(QStringLiteral("select GoodsCode, GoodsName, Number, Units, SalePrice from T_BillDetail "
+                                                             "where batch = :b and Number = 0 order by BillDetailID"),
+                                              {{":b", batch}})) {
+            written << row.value(0).toString() + QLatin1Char('/') + row.value(1).toString();
+            QVERIFY(row.value(3).toString().isEmpty());
+            QVERIFY(row.value(4).isNull());
         }
         QCOMPARE(written, (QStringList{"KF-35/格力 KFR-35GW", "BCD-215/海尔 BCD-215", "KF-35/格力 KFR-35GW"}));
     }

@@ -2,8 +2,7 @@
 #include "DbConnection.h"
 #include "GridColumns.h"
 #include "MessageRecorder.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -14,21 +13,18 @@ class TestGridColumns : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) {}
-        TestHome home;
-        TFrm_Data data;
+        using TestDatabase::TestDatabase;
         DataGrid grid;
 
         void configure(const QString &name, const QList<std::tuple<QString, QString, int, int, int>> &rows)
         {
-            QVERIFY(data.RunStatement(data.Qry_Str, QStringLiteral("delete from T_FieldShow where TableName = :n"), {{":n", name}}));
+            run(QStringLiteral("delete from T_FieldShow where TableName = :n"), {{":n", name}});
             for (const auto &[field, title, width, showId, show] : rows)
-                QVERIFY(data.RunStatement(data.Qry_Str,
-                                          QStringLiteral("insert into T_FieldShow (TableName, Field, Name, Width, ShowID, Show, SumField, ShowButton, DotSize) "
-                                                         "values (:n, :f, :t, :w, :s, :v, 0, 0, 0)"),
-                                          {{":n", name}, {":f", field}, {":t", title}, {":w", width}, {":s", showId}, {":v", show}}));
+                run(QStringLiteral("insert into T_FieldShow (TableName, Field, Name, Width, ShowID, Show, SumField, ShowButton, DotSize) "
+                                   "values (:n, :f, :t, :w, :s, :v, 0, 0, 0)"),
+                    {{":n", name}, {":f", field}, {":t", title}, {":w", width}, {":s", showId}, {":v", show}});
         }
 
         QStringList titles() const
@@ -37,11 +33,6 @@ class TestGridColumns : public QObject
             for (int c = 0; c < grid.shownColumnCount(); ++c)
                 list << grid.columnTitle(c);
             return list;
-        }
-
-        QVariant stored(const QString &sql)
-        {
-            return data.RunQuery(data.Qry_Temp, sql) && !data.Qry_Temp->isEmpty() ? data.Qry_Temp->value(0, 0) : QVariant();
         }
     };
 
@@ -79,7 +70,7 @@ private slots:
         // Both rows of a field take the values of the column met last.
         f.grid.horizontalHeader()->resizeSection(4, 99);
         QVERIFY(GridColumns::SaveGridColumns(f.data, &f.grid, QStringLiteral("Contact"), 0));
-        QCOMPARE(f.stored(QStringLiteral("select count(*) from T_FieldShow where TableName = 'Contact' and Field = 'memo1' and ShowID = 4 and Width = 99")).toInt(), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_FieldShow where TableName = 'Contact' and Field = 'memo1' and ShowID = 4 and Width = 99")).toInt(), 2);
     }
 
     void missingColumnIsReportedAndEarlierColumnsStay_data() { TestHome::addEngineRows(); }
@@ -113,9 +104,9 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{"列属性已成功保存!"});
         QCOMPARE(messages.messages().first().kind, MessageBoxes::Kind::Dialog);
         QCOMPARE(messages.messages().first().icon, QMessageBox::Question);
-        QCOMPARE(f.stored(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'level'")).toInt(), 0);
-        QCOMPARE(f.stored(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'BillDate'")).toInt(), 1);
-        QCOMPARE(f.stored(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'people'")).toInt(), 3);
+        QCOMPARE(f.scalar(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'level'")).toInt(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'BillDate'")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'people'")).toInt(), 3);
 
         // Reloading the data keeps the operator's order.
         QVERIFY(f.data.Qry_Bill->reopen());
@@ -126,7 +117,7 @@ private slots:
         QVERIFY(GridColumns::BuildGridColumns(f.data, &f.grid, f.data.Qry_Bill, QStringLiteral("Bill")));
         QCOMPARE(f.titles(), (QStringList{"级别", "原因"}));
         QVERIFY(GridColumns::SaveGridColumns(f.data, &f.grid, QStringLiteral("Bill"), 0));
-        QCOMPARE(f.stored(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'BillDate'")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select ShowID from T_FieldShow where TableName = 'Bill' and Field = 'BillDate'")).toInt(), 1);
     }
 
     // A layout whose commit gets no answer may not have been stored: the operator is told,

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QScreen>
 #include <QScrollBar>
@@ -74,10 +73,9 @@ class TestImport : public QObject
     static Mapping storedMapping(ServiceFixture &f)
     {
         Mapping mapping;
-        f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select FieldName, F_Field from T_Import where tablename = 'custom' order by ImportID"));
-        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row) {
-            if (!f.data.Qry_Temp->value(row, 1).toString().trimmed().isEmpty())
-                mapping.insert(f.data.Qry_Temp->value(row, 0).toString(), f.data.Qry_Temp->value(row, 1).toString());
+        for (const QVariantList &row : f.rows(QStringLiteral("select FieldName, F_Field from T_Import where tablename = 'custom' order by ImportID"))) {
+            if (!row.value(1).toString().trimmed().isEmpty())
+                mapping.insert(row.value(0).toString(), row.value(1).toString());
         }
         return mapping;
     }
@@ -145,9 +143,8 @@ class TestImport : public QObject
     static QStringList mappedHeaders(ServiceFixture &f)
     {
         QStringList headers;
-        f.data.RunQuery(f.data.Qry_Temp, QStringLiteral("select F_Field from T_Import where tablename = 'custom' order by ImportID"));
-        for (int row = 0; row < f.data.Qry_Temp->recordCount(); ++row)
-            headers << f.data.Qry_Temp->value(row, 0).toString();
+        for (const QVariant &header : f.column(QStringLiteral("select F_Field from T_Import where tablename = 'custom' order by ImportID")))
+            headers << header.toString();
         return headers;
     }
 
@@ -384,11 +381,9 @@ private slots:
             sheet.setText(row, 2, QString(160, QChar(0x5740)));
         }
         sheet.finish();
-        QSqlQuery pageCount(f.data.database());
-        QVERIFY(pageCount.exec(QStringLiteral("PRAGMA page_count")) && pageCount.next());
-        const int pages = pageCount.value(0).toInt();
-        pageCount.finish();
-        QVERIFY(f.data.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12)));
+        const int pages = f.count(QStringLiteral("PRAGMA page_count"));
+        QVERIFY(pages > 0);
+        f.run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12));
         CustomerImport import(f.data.database(), f.data.dialect(), sheet,
                               {{"编号", "CustCode"}, {"名称", "Company"}, {"地址", "Address"}}, {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
         while (!import.atEnd())

@@ -2,9 +2,8 @@
 #include "PasswordHash.h"
 #include "ProgramFiles.h"
 #include "Session.h"
-#include "TFrm_Data.h"
 #include "TFrm_Login.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "TypeKeys.h"
 
 #include <QComboBox>
@@ -22,28 +21,23 @@ class TestLogin : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) {}
-        TestHome home;
-        TFrm_Data data;
+        using TestDatabase::TestDatabase;
         Session session;
 
         // An operator whose password is kept as its hash, or as clear text as older databases
         // keep it.
         void addOperator(const QString &name, const QString &password, bool listed = true, bool hashed = true)
         {
-            QVERIFY(data.RunStatement(data.Qry_Str,
-                                      QStringLiteral("insert into admin (UserName, Password, PartName, IsUser) values (:n, :p, '普通用户', :l)"),
-                                      {{":n", name}, {":p", hashed ? PasswordHash::hash(password) : password}, {":l", listed}}));
+            run(QStringLiteral("insert into admin (UserName, Password, PartName, IsUser) values (:n, :p, '普通用户', :l)"),
+                {{":n", name}, {":p", hashed ? PasswordHash::hash(password) : password}, {":l", listed}});
         }
 
         QString storedPassword(const QString &name)
         {
-            return data.RunQuery(data.Qry_Temp, QStringLiteral("select Password from admin where UserName = :n"), {{":n", name}})
-                           && !data.Qry_Temp->isEmpty()
-                       ? data.Qry_Temp->value(0, 0).toString()
-                       : QStringLiteral("<none>");
+            const QVariant stored = scalar(QStringLiteral("select Password from admin where UserName = :n"), {{":n", name}});
+            return stored.isValid() ? stored.toString() : QStringLiteral("<none>");
         }
     };
 

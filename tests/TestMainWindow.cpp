@@ -6,10 +6,9 @@
 #include "ProgramStart.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
-#include "TFrm_Data.h"
 #include "TFrm_Login.h"
 #include "TFrm_Main.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -63,18 +62,15 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), main(data) {}
-        TestHome home;
-        TFrm_Data data;
+        explicit Fixture(const QString &engine) : TestDatabase(engine), main(data) {}
         TFrm_Main main;
 
         void revoke(const QString &code)
         {
-            QVERIFY(data.RunStatement(data.Qry_Str,
-                                      QStringLiteral("update T_UserAuthority set Authority = :no where UserName = 'Admin' and Code = :code"),
-                                      {{":no", false}, {":code", code}}));
+            run(QStringLiteral("update T_UserAuthority set Authority = :no where UserName = 'Admin' and Code = :code"),
+                {{":no", false}, {":code", code}});
         }
     };
 

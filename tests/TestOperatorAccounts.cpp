@@ -1,8 +1,7 @@
 #include "OperatorAccounts.h"
 #include "OtherWorkstation.h"
 #include "PasswordHash.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 
 #include <QMutex>
 #include <QTest>
@@ -18,12 +17,11 @@ class TestOperatorAccounts : public QObject
 
     using Result = OperatorAccounts::PasswordResult;
 
-    struct Fixture
+    // Written and read back on a connection of its own, as another workstation sees them.
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), check(home) {}
+        explicit Fixture(const QString &engine) : TestDatabase(engine), check(home) {}
 
-        TestHome home;
-        TFrm_Data data;
         OtherWorkstation check;
 
         QVariant addOperator(const QString &name, const QString &stored)
@@ -87,7 +85,8 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<int>("result");
         const QStringList cases = {"changed", "wrong current password", "wrong current before a wrong confirmation",
-                                   "confirmation differs", "empty new password", "clear text of an older database"};
+                                   "confirmation differs", "empty new password", "clear text of an older database",
+                                   "the same password again", "current password with blanks"};
         TestHome::addEngineRows(cases, [&](QTestData &row, int i) {
             switch (i) {
             case 0: row << "old" << true << "old" << "n'e\\w一二三四五六七八九十十一" << "n'e\\w一二三四五六七八九十十一" << int(Result::Changed); break;
@@ -96,6 +95,8 @@ private slots:
             case 3: row << "old" << true << "old" << "new" << "New" << int(Result::NotConfirmed); break;
             case 4: row << "old" << true << "old" << "" << "" << int(Result::Changed); break;
             case 5: row << "old" << false << "old" << "new" << "new" << int(Result::Changed); break;
+            case 6: row << "old" << true << "old" << "old" << "old" << int(Result::Changed); break;
+            case 7: row << " o ld " << true << " o ld " << "new" << "new" << int(Result::Changed); break;
             }
         });
     }
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(after));
         QVERIFY(PasswordHash::matches(after, newPassword));
         QVERIFY(newPassword.size() < 8 || !after.contains(newPassword));
-        QVERIFY(!PasswordHash::matches(after, current));
+        QCOMPARE(PasswordHash::matches(after, current), newPassword == current);
         // No transaction was left open.
         QVERIFY(f.data.beginTransaction(&error));
         f.data.rollback();

@@ -4,10 +4,9 @@
 #include "OperatorAccounts.h"
 #include "PasswordHash.h"
 #include "Session.h"
-#include "TFrm_Data.h"
 #include "TFrm_UserLimit.h"
 #include "TFrm_UserList.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QLabel>
@@ -27,36 +26,11 @@ class TestOperators : public QObject
 
     using Rows = QList<QVariantList>;
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) { session.logIn(QStringLiteral("Admin")); }
+        explicit Fixture(const QString &engine) : TestDatabase(engine) { session.logIn(QStringLiteral("Admin")); }
 
-        TestHome home;
-        TFrm_Data data;
         Session session;
-
-        void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-
-        // Every row of a statement, its columns in order.
-        Rows rows(const QString &sql, const QVariantMap &binds = {})
-        {
-            Rows result;
-            if (!data.RunQuery(data.Qry_Temp, sql, binds))
-                return result;
-            for (int row = 0; row < data.Qry_Temp->recordCount(); ++row) {
-                QVariantList values;
-                for (int column = 0; column < data.Qry_Temp->fields().count(); ++column)
-                    values << data.Qry_Temp->value(row, column);
-                result << values;
-            }
-            return result;
-        }
-
-        QVariant scalar(const QString &sql, const QVariantMap &binds = {})
-        {
-            const Rows all = rows(sql, binds);
-            return all.isEmpty() ? QVariant() : all.first().first();
-        }
 
         void addOperator(const QString &name, const QString &role, const QString &password = QString())
         {

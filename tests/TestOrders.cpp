@@ -1,13 +1,11 @@
 #include "CellText.h"
-#include "DatabaseLocation.h"
+#include "OtherWorkstation.h"
 #include "ServiceFixture.h"
 #include "TFrm_AddSchedule.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QToolButton>
 
 // Installation and repair orders entered from the customer browser: order numbers, what is
@@ -135,12 +133,12 @@ private slots:
         QCOMPARE(f.data.Qry_Schedule->recordCount(), 2);
 
         const QVariantMap first = f.row(QStringLiteral("select * from T_Schedule where danhao = :n"), {{":n", today() + "0001"}});
+        // The browser's current customer; its name, phone and address are the store's to copy.
         const QVariantMap expected = {
-            {"company", "格力空调专卖"}, {"custcode", "K1"}, {"code", "SN-123"}, {"type", "KFR-35GW"},
+            {"custcode", "K1"}, {"code", "SN-123"}, {"type", "KFR-35GW"},
             {"reason", "不制冷"}, {"engineer", "刘师傅"}, {"number", "加氟"}, {"price", "柜机 KFR-72LW"},
             {"money", "小王"}, {"depart", "安装"}, {"memo", "上门检查"}, {"f_user", "Admin"},
-            {"subject", "不在保修期内"}, {"contact", "在点维修"}, {"tel", "0731-8888"},
-            {"address", "长沙市五一路1号"}, {"zt", "未完成"},
+            {"subject", "不在保修期内"}, {"contact", "在点维修"}, {"zt", "未完成"},
             // The report date as a Chinese workstation writes it.
             {"startdate", reported.toString(QStringLiteral("yyyy/M/d"))},
         };
@@ -204,8 +202,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_Schedule")).toInt(), 0);
     }
 
-    void editKeepsStateAndRewritesCustomer_data() { TestHome::addEngineRows(); }
-    void editKeepsStateAndRewritesCustomer()
+    void editKeepsStateAndOwner_data() { TestHome::addEngineRows(); }
+    void editKeepsStateAndOwner()
     {
         QFETCH(QString, engine);
         ServiceFixture f(engine);
@@ -233,10 +231,6 @@ private slots:
         const QVariantMap order = f.row(QStringLiteral("select * from T_Schedule where danhao = :n"), {{":n", today() + "0007"}});
         QCOMPARE(order.value("zt").toString(), QStringLiteral("未完成"));
         QVERIFY(order.value("fee").isNull());
-        QCOMPARE(order.value("company").toString(), QStringLiteral("格力空调专卖"));
-        QCOMPARE(order.value("custcode").toString(), QStringLiteral("K1"));
-        QCOMPARE(order.value("tel").toString(), QStringLiteral("0731-8888"));
-        QCOMPARE(order.value("address").toString(), QStringLiteral("长沙市五一路1号"));
         QCOMPARE(order.value("f_user").toString(), QStringLiteral("Admin"));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from T_Schedule where F_User = 'bob'")).toInt(), 1);
     }
@@ -470,15 +464,10 @@ private slots:
         QFETCH(QString, engine);
         ServiceFixture f(engine);
         f.open();
-        const QString other = QStringLiteral("other-workstation");
-        QString error;
-        QVERIFY2(DatabaseLocation::fromDbConn(f.home.dbConn(), f.home.path()).open(other, &error), qPrintable(error));
-        const auto closeOther = qScopeGuard([&other] { QSqlDatabase::removeDatabase(other); });
+        OtherWorkstation other(f.home);
         const auto addElsewhere = [&other](const QString &number) {
-            QSqlQuery query(QSqlDatabase::database(other, false));
-            query.prepare(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User) values ('K2', ?, '美的', '维修', 'bob')"));
-            query.addBindValue(number);
-            return query.exec();
+            return other.attempt(QStringLiteral("insert into T_Schedule (CustCode, danhao, Type, depart, F_User) "
+                                                "values ('K2', :n, '美的', '维修', 'bob')"), {{":n", number}});
         };
         MessageRecorder messages;
         withModal<TFrm_AddSchedule>([&] { f.command("AddSchedule")->trigger(); }, [&](TFrm_AddSchedule *dialog) {

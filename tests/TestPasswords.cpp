@@ -2,39 +2,33 @@
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TFrm_ChangePass.h"
-#include "TFrm_Data.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QPushButton>
 #include <QTest>
 
-// The operator changing his own password in the window: what it shows and where the focus goes.
+// The operator changing his own password in the window: what it shows and where the focus
+// goes. Which passwords the store takes is TestOperatorAccounts' to say.
 class TestPasswords : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()) {}
+        using TestDatabase::TestDatabase;
 
-        TestHome home;
-        TFrm_Data data;
         Session session;
 
         void addOperator(const QString &name, const QString &stored)
         {
-            QVERIFY(data.RunStatement(data.Qry_Str,
-                                      QStringLiteral("insert into admin (UserName, Password, PartName) values (:n, :p, '普通用户')"),
-                                      {{":n", name}, {":p", stored}}));
+            run(QStringLiteral("insert into admin (UserName, Password, PartName) values (:n, :p, '普通用户')"),
+                {{":n", name}, {":p", stored}});
         }
 
         QString storedPassword(const QString &name)
         {
-            return data.RunQuery(data.Qry_Temp, QStringLiteral("select Password from admin where UserName = :n"), {{":n", name}})
-                           && !data.Qry_Temp->isEmpty()
-                       ? data.Qry_Temp->value(0, 0).toString()
-                       : QString();
+            return scalar(QStringLiteral("select Password from admin where UserName = :n"), {{":n", name}}).toString();
         }
     };
 
@@ -72,28 +66,22 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("current");
-        QTest::addColumn<bool>("hashed");
         QTest::addColumn<QString>("typedCurrent");
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("caption");
-        const QStringList cases = {"changed", "wrong current password", "wrong current before a wrong confirmation",
-                                   "confirmation differs", "empty new password", "the same password again",
-                                   "clear text of an older database", "current password with blanks"};
+        // One case for each answer of the store.
+        const QStringList cases = {"changed", "wrong current password", "confirmation differs"};
         const QString wrong = QStringLiteral("当前密码错误!");
         const QString verify = QStringLiteral("在\"验证\"框中重新输入新密码并单击\"确定\"按钮,以验证新密码.");
         const QString done = QStringLiteral("修改密码成功!");
         TestHome::addEngineRows(cases, [&](QTestData &row, int i) {
             switch (i) {
-            case 0: row << "old" << true << "old" << "n'e\\w一二三四五六七八九十十一" << "n'e\\w一二三四五六七八九十十一" << done << "成功"; break;
-            case 1: row << "old" << true << "Old" << "new" << "new" << wrong << "密码错误"; break;
-            case 2: row << "old" << true << "old " << "new" << "other" << wrong << "密码错误"; break;
-            case 3: row << "old" << true << "old" << "new" << "New" << verify << "验证密码"; break;
-            case 4: row << "old" << true << "old" << "" << "" << done << "成功"; break;
-            case 5: row << "old" << true << "old" << "old" << "old" << done << "成功"; break;
-            case 6: row << "old" << false << "old" << "new" << "new" << done << "成功"; break;
-            case 7: row << " o ld " << true << " o ld " << "new" << "new" << done << "成功"; break;
+            // Blanks and all, the texts reach the store as typed.
+            case 0: row << " o ld " << " o ld " << " n'e\\w一二三四五六七八九十十一 " << " n'e\\w一二三四五六七八九十十一 " << done << "成功"; break;
+            case 1: row << "old" << "Old" << "new" << "new" << wrong << "密码错误"; break;
+            case 2: row << "old" << "old" << "new" << "New" << verify << "验证密码"; break;
             }
         });
     }
@@ -102,18 +90,14 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(QString, current);
-        QFETCH(bool, hashed);
         QFETCH(QString, typedCurrent);
         QFETCH(QString, newPassword);
         QFETCH(QString, confirmation);
         QFETCH(QString, message);
         QFETCH(QString, caption);
         Fixture f(engine);
-        f.addOperator(QStringLiteral("王'五"), hashed ? PasswordHash::hash(current) : current);
-        // Another operator's password stays as it is.
-        f.addOperator(QStringLiteral("王'五六"), PasswordHash::hash(current));
+        f.addOperator(QStringLiteral("王'五"), PasswordHash::hash(current));
         const QString before = f.storedPassword(QStringLiteral("王'五"));
-        const QString otherBefore = f.storedPassword(QStringLiteral("王'五六"));
         f.session.logIn(QStringLiteral("王'五"));
         TFrm_ChangePass window(f.data, f.session);
         window.show();
@@ -127,7 +111,6 @@ private slots:
         QCOMPARE(recorder.messages().first().caption, caption);
         QCOMPARE(recorder.messages().first().icon, QMessageBox::Information);
         const QString after = f.storedPassword(QStringLiteral("王'五"));
-        QCOMPARE(f.storedPassword(QStringLiteral("王'五六")), otherBefore);
         if (caption != QStringLiteral("成功")) {
             QVERIFY(window.isVisible());
             QCOMPARE(after, before);
@@ -138,12 +121,7 @@ private slots:
             return;
         }
         QVERIFY(!window.isVisible());
-        // Only the hash is kept, never the password.
-        QVERIFY(PasswordHash::isHash(after));
         QVERIFY(PasswordHash::matches(after, newPassword));
-        // A short text can turn up inside a hash by chance; a long one must not.
-        QVERIFY(newPassword.size() < 8 || !after.contains(newPassword));
-        QCOMPARE(PasswordHash::matches(after, current), newPassword == current);
     }
 
     // Deleted by another workstation since this login: there is nothing to change.
@@ -156,7 +134,7 @@ private slots:
         f.session.logIn(QStringLiteral("王五"));
         TFrm_ChangePass window(f.data, f.session);
         window.show();
-        QVERIFY(f.data.RunStatement(f.data.Qry_Str, QStringLiteral("delete from admin where UserName = '王五'")));
+        f.run(QStringLiteral("delete from admin where UserName = '王五'"));
         MessageRecorder recorder;
         control<QPushButton>(&window, "Btn_OK")->click();
         QCOMPARE(recorder.texts(), QStringList{"该操作员已被删除，无法修改密码。"});

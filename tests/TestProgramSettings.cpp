@@ -5,8 +5,6 @@
 #include "TestHome.h"
 
 #include <QMutex>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -25,17 +23,6 @@ class TestProgramSettings : public QObject
     {
         return {name, QStringLiteral("老王"), QStringLiteral("长沙'路\\1号"), QStringLiteral("410001"),
                 QStringLiteral("0731-1"), QString()};
-    }
-
-    static QVariantList row(OtherWorkstation &check, const QString &sql)
-    {
-        QSqlQuery query(check.database());
-        QVariantList values;
-        if (query.exec(sql) && query.next()) {
-            for (int c = 0; c < query.record().count(); ++c)
-                values << query.value(c);
-        }
-        return values;
     }
 
 private slots:
@@ -77,19 +64,19 @@ private slots:
         QCOMPARE(check.scalar(QStringLiteral("select count(*) from ") + table).toInt(), 1);
         switch (what) {
         case 0:
-            QCOMPARE(row(check, QStringLiteral("select SoftName, Version, autocoding from T_SoftInfo")),
+            QCOMPARE(check.rows(QStringLiteral("select SoftName, Version, autocoding from T_SoftInfo")).value(0),
                      (QVariantList{name, rowExists ? QStringLiteral(" V1.0") : QString(), 0}));
             break;
         case 1:
-            QCOMPARE(row(check, QStringLiteral("select SoftName, Version, autocoding from T_SoftInfo")),
+            QCOMPARE(check.rows(QStringLiteral("select SoftName, Version, autocoding from T_SoftInfo")).value(0),
                      (QVariantList{rowExists ? QStringLiteral("旧名") : QString(), rowExists ? QStringLiteral(" V1.0") : QString(), 1}));
             break;
         case 2: {
             const ProgramSettings::Company typed = company(name);
-            QCOMPARE(row(check, QStringLiteral("select Company, Regname, Address, Postcode, tel, fax from info")),
+            QCOMPARE(check.rows(QStringLiteral("select Company, Regname, Address, Postcode, tel, fax from info")).value(0),
                      (QVariantList{typed.company, typed.regname, typed.address, typed.postcode, typed.tel, typed.fax}));
             if (rowExists)
-                QCOMPARE(row(check, QStringLiteral("select Version, name from info")), (QVariantList{"v1", "联系人"}));
+                QCOMPARE(check.rows(QStringLiteral("select Version, name from info")).value(0), (QVariantList{"v1", "联系人"}));
             break;
         }
         }
@@ -216,12 +203,11 @@ private slots:
         QSqlError error;
         ColumnSettings columns(data);
         const auto captions = [&](int show) {
-            QSqlQuery query(check.database());
             QStringList names;
-            query.exec(QStringLiteral("select Name, Field from T_FieldShow where TableName = 'Custom' and Show = %1 order by FieldShowID").arg(show));
-            while (query.next()) {
-                names << query.value(0).toString();
-                refused = query.value(1).toString();
+            for (const QVariantList &column : check.rows(QStringLiteral("select Name, Field from T_FieldShow where TableName = 'Custom' "
+                                                                        "and Show = :s order by FieldShowID"), {{":s", show}})) {
+                names << column.value(0).toString();
+                refused = column.value(1).toString();
             }
             return names;
         };
@@ -232,34 +218,32 @@ private slots:
             const QStringList shown = captions(1);
             const QStringList hidden = captions(0);
             QVERIFY(shown.size() > 1 && !hidden.isEmpty());
-            const QList<QVariantList> before = rows(check, everything);
+            const QList<QVariantList> before = check.rows(everything);
             refuse(check, engine, QStringLiteral("T_FieldShow"), QStringLiteral("new.Field = '%1'").arg(refused));
             // Every shown column hidden and the hidden ones shown.
             QVERIFY(!columns.setShown(QStringLiteral("custom"), shown, hidden, &error));
-            QCOMPARE(rows(check, everything), before);
+            QCOMPARE(check.rows(everything), before);
             break;
         }
         case 1: {
             QVector<ColumnSettings::Layout> layout;
-            QSqlQuery query(check.database());
-            QVERIFY(query.exec(QStringLiteral("select Field from T_FieldShow where TableName = 'Custom' order by FieldShowID desc")));
-            while (query.next())
-                layout.append({query.value(0).toString(), 77});
+            for (const QVariant &field : check.column(QStringLiteral("select Field from T_FieldShow where TableName = 'Custom' order by FieldShowID desc")))
+                layout.append({field.toString(), 77});
             QVERIFY(layout.size() > 1);
             refused = layout.last().field;
-            const QList<QVariantList> before = rows(check, everything);
+            const QList<QVariantList> before = check.rows(everything);
             refuse(check, engine, QStringLiteral("T_FieldShow"), QStringLiteral("new.Field = '%1'").arg(refused));
             QVERIFY(!columns.saveLayout(QStringLiteral("Custom"), layout, &error));
-            QCOMPARE(rows(check, everything), before);
+            QCOMPARE(check.rows(everything), before);
             break;
         }
         case 2: {
             QVERIFY(check.scalar(QStringLiteral("select count(*) from T_FieldShow where DotSize = 1 or DotSize = 3")).toInt() > 1);
-            const QList<QVariantList> before = rows(check, everything);
+            const QList<QVariantList> before = check.rows(everything);
             refuse(check, engine, QStringLiteral("T_FieldShow"),
                    QStringLiteral("new.FieldShowID = (select max(FieldShowID) from T_FieldShow where DotSize = 1 or DotSize = 3)"));
             QVERIFY(!columns.showPriceColumns(false, &error));
-            QCOMPARE(rows(check, everything), before);
+            QCOMPARE(check.rows(everything), before);
             break;
         }
         }
@@ -269,21 +253,6 @@ private slots:
     }
 
 private:
-    static QList<QVariantList> rows(OtherWorkstation &check, const QString &sql)
-    {
-        QSqlQuery query(check.database());
-        QList<QVariantList> all;
-        if (!query.exec(sql))
-            return all;
-        while (query.next()) {
-            QVariantList values;
-            for (int c = 0; c < query.record().count(); ++c)
-                values << query.value(c);
-            all << values;
-        }
-        return all;
-    }
-
     // Makes the database refuse each row written to table where condition holds (of NEW).
     static void refuse(OtherWorkstation &check, const QString &engine, const QString &table, const QString &condition)
     {

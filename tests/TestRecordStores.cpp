@@ -1,4 +1,6 @@
 #include "ComplaintStore.h"
+#include "DailyNumbers.h"
+#include "GoodsCatalogue.h"
 #include "OrderStore.h"
 #include "OtherWorkstation.h"
 #include "ReturnVisitStore.h"
@@ -11,7 +13,8 @@
 #include <memory>
 
 // The writes of return visits, orders and complaints without a window: what each leaves in
-// the database, also when another workstation changed the same rows meanwhile.
+// the database, also when another workstation changed the same rows meanwhile. Also what the
+// goods catalogue reads, and that a failed read comes back to the caller.
 class TestRecordStores : public QObject
 {
     Q_OBJECT
@@ -129,15 +132,21 @@ private slots:
             QCOMPARE(row.value("address").toString(), QStringLiteral("长沙市五一路1号"));
         }
 
-        // The customer renamed meanwhile: an edit carries the name as it is now.
+        // The customer renamed and moved meanwhile: an edit carries the customer as it is now.
         OtherWorkstation other(db.home);
-        other.run(QStringLiteral("update custom set Company = '格力专卖店' where CustCode = 'K1'"));
+        other.run(QStringLiteral("update custom set Company = '格力专卖店', Tel = '0731-7777', Address = '长沙市芙蓉路2号' "
+                                 "where CustCode = 'K1'"));
         const QVariant version = row.value("rowversion");
         const WriteResult edited = store->edit(added.key, version, k1, {{s.editedColumn, QStringLiteral("已上门")}});
         QVERIFY(edited.outcome == WriteResult::Outcome::Done);
         row = db.row(select, {{":key", added.key}});
         QCOMPARE(row.value(s.editedColumn.toLower()).toString(), QStringLiteral("已上门"));
         QCOMPARE(row.value(s.nameColumn.toLower()).toString(), QStringLiteral("格力专卖店"));
+        QCOMPARE(row.value("custcode").toString(), QStringLiteral("K1"));
+        if (kind == Order) {
+            QCOMPARE(row.value("tel").toString(), QStringLiteral("0731-7777"));
+            QCOMPARE(row.value("address").toString(), QStringLiteral("长沙市芙蓉路2号"));
+        }
         QVERIFY(row.value("rowversion").toLongLong() > version.toLongLong());
         // A second edit from the same loading is not taken for its own.
         QVERIFY(store->edit(added.key, version, k1, {{s.editedColumn, QStringLiteral("再次")}}).outcome
@@ -273,12 +282,13 @@ private slots:
         const QList<QPair<QStringList, QString>> cases = {
             {{}, d + "0001"},
             {{d + "0008", d + "0009"}, d + "0010"},
+            {{d + "0999"}, d + "1000"},
             {{yesterday + "0005"}, d + "0001"},
             {{d + "9999"}, d + "10000"},
             {{d + "10000", d + "9999"}, d + "10001"},
             {{d + "0003", d + "00AB"}, d + "0004"},
         };
-        TestHome::addEngineRows({"first of the day", "tenth", "new day", "past 9999", "five digits", "sequence not digits"},
+        TestHome::addEngineRows({"first of the day", "tenth", "after 0999", "new day", "past 9999", "five digits", "sequence not digits"},
                                 [&cases](QTestData &row, int i) { row << cases[i].first << cases[i].second; });
     }
     void orderNumbers()
@@ -290,6 +300,17 @@ private slots:
         for (const QString &stored : std::as_const(taken))
             db.run(QStringLiteral("insert into T_Schedule (CustCode, danhao) values ('K2', :n)"), {{":n", stored}});
         QCOMPARE(OrderStore(db.data).nextNumber(QDate::currentDate()), next);
+    }
+
+    // A number of the day whose sequence is not digits is passed over and named, to be logged.
+    void numberWithoutASequenceIsNamed()
+    {
+        const QString d = QStringLiteral("AZ-2026-12-11-");
+        QString named;
+        QCOMPARE(DailyNumbers::nextFrom(DailyNumbers::dayPrefix(QStringLiteral("AZ"), QDate(2026, 12, 11)),
+                                        {d + "0003", d + "00AB"}, &named),
+                 d + "0004");
+        QCOMPARE(named, d + "00AB");
     }
 
     void deletedOrderNumbersAreNotReused_data() { TestHome::addEngineRows(); }
@@ -335,6 +356,25 @@ private slots:
         QVERIFY(edited.outcome == WriteResult::Outcome::Duplicate);
         QVERIFY(edited.error.isValid());
         QCOMPARE(db.count(QStringLiteral("select count(distinct danhao) from T_Schedule")), 3);
+    }
+
+    // Run without a display: a store that reached for a message box would end the test here.
+    void categoryNameTheDatabaseCannotRead_data() { TestHome::addEngineRows(); }
+    void categoryNameTheDatabaseCannotRead()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        db.run(QStringLiteral("insert into Goods_Category (code, name) values ('01', '家电')"));
+        GoodsCatalogue catalogue(db.data);
+        QString name;
+        QVERIFY(catalogue.categoryName(QStringLiteral("01"), &name));
+        QCOMPARE(name, QStringLiteral("家电"));
+        QVERIFY(catalogue.categoryName(QStringLiteral("09"), &name));
+        QCOMPARE(name, QString());
+        db.run(QStringLiteral("drop table Goods_Category"));
+        QVERIFY(!catalogue.categoryName(QStringLiteral("01"), &name));
+        QCOMPARE(name, QString());
+        QVERIFY(catalogue.lastError().isValid());
     }
 };
 

@@ -44,8 +44,8 @@ private slots:
         QVERIFY(shown);
         QVERIFY(messages.messages().isEmpty());
         const QVariantMap visit = f.row(QStringLiteral("select * from contact"));
+        // The browser's current customer; its other columns are the store's to copy.
         QCOMPARE(visit.value("custcode").toString(), QStringLiteral("K1"));
-        QCOMPARE(visit.value("company").toString(), QStringLiteral("格力空调专卖"));
         QCOMPARE(visit.value("name").toString(), QStringLiteral("王师傅"));
         QCOMPARE(visit.value("birthday").toDate(), QDate(2026, 5, 6));
         QCOMPARE(visit.value("memo2").toString(), QStringLiteral("空调制冷正常，客户满意"));
@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select Name from contact")).toString(), QStringLiteral("李工"));
     }
 
-    void editRewritesCustomerAndOwner_data() { TestHome::addEngineRows(); }
-    void editRewritesCustomerAndOwner()
+    void editSavesWhatWasTypedAndTheOwner_data() { TestHome::addEngineRows(); }
+    void editSavesWhatWasTypedAndTheOwner()
     {
         QFETCH(QString, engine);
         ServiceFixture f(engine);
@@ -124,8 +124,6 @@ private slots:
             QVERIFY(!dialog->isVisible());
         });
         const QVariantMap visit = f.row(QStringLiteral("select * from contact"));
-        QCOMPARE(visit.value("company").toString(), QStringLiteral("格力空调专卖"));
-        QCOMPARE(visit.value("custcode").toString(), QStringLiteral("K1"));
         QCOMPARE(visit.value("f_user").toString(), QStringLiteral("Admin"));
         QCOMPARE(visit.value("memo1").toString(), QStringLiteral("已上门"));
         QCOMPARE(visit.value("birthday").toDate(), QDate(2026, 3, 4));

@@ -1,11 +1,10 @@
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
 #include "Session.h"
-#include "TFrm_Data.h"
 #include "TFrm_Main.h"
 #include "TFrm_Softinfo.h"
 #include "Tfrm_optionsetup.h"
-#include "TestHome.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QAction>
@@ -18,28 +17,15 @@ class TestSettings : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : TestDatabase
     {
-        explicit Fixture(const QString &engine) : home(engine), data(home.path()), main(data)
+        explicit Fixture(const QString &engine) : TestDatabase(engine), main(data)
         {
             main.session().logIn(QStringLiteral("Admin"));
         }
 
-        TestHome home;
-        TFrm_Data data;
         TFrm_Main main;
 
-        void run(const QString &sql, const QVariantMap &binds = {}) { QVERIFY(data.RunStatement(data.Qry_Str, sql, binds)); }
-        QVariantList row(const QString &sql)
-        {
-            QVariantList values;
-            if (data.RunQuery(data.Qry_Temp, sql) && !data.Qry_Temp->isEmpty()) {
-                for (int c = 0; c < data.Qry_Temp->fields().count(); ++c)
-                    values << data.Qry_Temp->value(0, c);
-            }
-            return values;
-        }
-        int count(const QString &table) { return row(QStringLiteral("select count(*) from ") + table).value(0).toInt(); }
         QAction *command(const char *name) const { return main.command(QString::fromLatin1(name)); }
     };
 
@@ -83,7 +69,7 @@ private slots:
         if (createdMeanwhile)
             f.run(QStringLiteral("delete from T_SoftInfo"));
         f.main.show();
-        QVariantList before = f.row(QStringLiteral("select SoftName, Version from T_SoftInfo"));
+        QVariantList before = f.rows(QStringLiteral("select SoftName, Version from T_SoftInfo")).value(0);
         MessageRecorder recorder;
         QVERIFY(withModal<Tfrm_optionsetup>([&] { f.command("N5")->trigger(); }, [&](Tfrm_optionsetup *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("选项设置"));
@@ -106,8 +92,8 @@ private slots:
             control<QPushButton>(dialog, "Button2")->click();
             QVERIFY(!dialog->isVisible());
         }));
-        QCOMPARE(f.row(QStringLiteral("select SoftName, Version from T_SoftInfo")), (QVariantList{typed.trimmed(), before[1]}));
-        QCOMPARE(f.count(QStringLiteral("T_SoftInfo")), 1);
+        QCOMPARE(f.rows(QStringLiteral("select SoftName, Version from T_SoftInfo")).value(0), (QVariantList{typed.trimmed(), before[1]}));
+        QCOMPARE(f.count(QStringLiteral("select count(*) from T_SoftInfo")), 1);
         // The title follows at once, the version directly after the name.
         QVERIFY(f.main.windowTitle().startsWith(typed.trimmed() + before[1].toString()));
     }
@@ -140,7 +126,7 @@ private slots:
         }
         // The program's own data module is the one the windows reach.
         Frm_Data = &f.data;
-        const QStringList before = texts(f.row(QStringLiteral("select ") + infoColumns() + QStringLiteral(" from info")));
+        const QStringList before = texts(f.rows(QStringLiteral("select ") + infoColumns() + QStringLiteral(" from info")).value(0));
         const QStringList typed = {QStringLiteral(" 长沙'格力\\空调 "), QString(20, QChar(0x738B)), QString(50, QChar(0x8DEF)),
                                    QStringLiteral(" 410001 "), QStringLiteral("0731-88888888"), QString()};
         f.main.show();
@@ -166,10 +152,10 @@ private slots:
             for (const QString &text : typed)
                 expected << text.trimmed();
         }
-        QCOMPARE(f.count(QStringLiteral("info")), rowExists || confirm ? 1 : 0);
-        QCOMPARE(texts(f.row(QStringLiteral("select ") + infoColumns() + QStringLiteral(" from info"))), expected);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from info")), rowExists || confirm ? 1 : 0);
+        QCOMPARE(texts(f.rows(QStringLiteral("select ") + infoColumns() + QStringLiteral(" from info")).value(0)), expected);
         if (rowExists || createdMeanwhile)
-            QCOMPARE(f.row(QStringLiteral("select Version, name from info")), (QVariantList{"v1", "联系人"}));
+            QCOMPARE(f.rows(QStringLiteral("select Version, name from info")).value(0), (QVariantList{"v1", "联系人"}));
 
         // Opened again, the dialog shows what was stored.
         QVERIFY(withModal<TFrm_Softinfo>([&] { f.command("M_Company")->trigger(); }, [&](TFrm_Softinfo *dialog) {

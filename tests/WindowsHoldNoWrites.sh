@@ -16,5 +16,11 @@ while IFS= read -r header; do
     fi
   done
 done < <(grep -l -r -E --include='*.h' "$window_base" "$src")
+# Nor does a store show anything: it hands its failure back to the window that called it.
+if grep -n -E '#include[[:space:]]*[<"](MessageBoxes\.h|QMessageBox|QApplication|QWidget|QDialog)[>"]' \
+     "$src"/records/*.h "$src"/records/*.cpp; then
+  echo "^ a store includes a message box or a widget" >&2
+  found=1
+fi
 if (( found )); then exit 1; fi
-echo "no window writes to the database"
+echo "no window writes to the database, no store shows a message"

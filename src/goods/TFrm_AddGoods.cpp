@@ -131,12 +131,21 @@ void TFrm_AddGoods::FormShow()
         ClearGoodsFields();
         // Adding from the goods picker starts without a category.
         GoodsCategoryCode = Frm_Goods ? Frm_Goods->currentGoodsCategory() : QString();
-        m_ui->Edit_Category->setText(GoodsCatalogue(m_data).categoryName(GoodsCategoryCode));
+        showCategory();
         markClean();
     } else {
         LoadCurrentGoods();
     }
     m_ui->Edit_GoodsCode->setFocus();
+}
+
+void TFrm_AddGoods::showCategory()
+{
+    GoodsCatalogue catalogue(m_data);
+    QString name;
+    if (!catalogue.categoryName(GoodsCategoryCode, &name))
+        MessageBoxes::error(DatabaseErrors::reason(catalogue.lastError()));
+    m_ui->Edit_Category->setText(name);
 }
 
 void TFrm_AddGoods::ClearGoodsFields()
@@ -155,7 +164,7 @@ void TFrm_AddGoods::LoadCurrentGoods()
     const DataSet *goods = m_data.Qry_Goods;
     const auto text = [goods](const char *field) { return goods->value(QString::fromLatin1(field)).toString(); };
     GoodsCategoryCode = text("Category");
-    m_ui->Edit_Category->setText(GoodsCatalogue(m_data).categoryName(GoodsCategoryCode));
+    showCategory();
     LoadedGoodsCode = text("GoodsCode");
     recordLoaded(goods);
     m_ui->Edit_GoodsCode->setText(LoadedGoodsCode);

@@ -38,6 +38,8 @@ private:
     void FormShow();
     void ClearGoodsFields();
     void LoadCurrentGoods();
+    // The name of the category GoodsCategoryCode in its box.
+    void showCategory();
     void chooseCategory();
     void warn(const QString &text, QLineEdit *focus);
     bool saveNew();

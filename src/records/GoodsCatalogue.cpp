@@ -1,8 +1,6 @@
 #include "GoodsCatalogue.h"
 
-#include "DatabaseErrors.h"
 #include "DbConnection.h"
-#include "MessageBoxes.h"
 #include "TFrm_Data.h"
 
 #include <QSqlQuery>
@@ -46,16 +44,16 @@ bool GoodsCatalogue::findTaken(const QString &code, const QVariant &exceptKey, b
     return true;
 }
 
-QString GoodsCatalogue::categoryName(const QString &code)
+bool GoodsCatalogue::categoryName(const QString &code, QString *name)
 {
+    name->clear();
     QSqlQuery query(m_connection.database());
-    QSqlError error;
     if (!m_connection.exec(query, QStringLiteral("select name from Goods_Category where code = :code order by CategoryID"),
-                                  {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &error)) {
-        MessageBoxes::error(DatabaseErrors::reason(error));
-        return QString();
-    }
-    return query.next() ? query.value(0).toString() : QString();
+                           {{QStringLiteral(":code"), code}}, DbConnection::Access::Read, &m_error))
+        return false;
+    if (query.next())
+        *name = query.value(0).toString();
+    return true;
 }
 
 bool GoodsCatalogue::linesUsing(const QVariant &key, int *lines, int *orders)

@@ -29,8 +29,9 @@ public:
     explicit GoodsCatalogue(DbConnection &connection) : m_connection(connection) {}
     explicit GoodsCatalogue(TFrm_Data &data);
 
-    // The name of a category code; empty when there is no such category.
-    QString categoryName(const QString &code);
+    // The name of a category code, empty when there is no such category; false when it cannot
+    // be read (see lastError()).
+    bool categoryName(const QString &code, QString *name);
     // The goods lines that carry the code of the goods row keyed key, and the installation
     // orders they belong to: what a deletion would take along. False when they cannot be read.
     bool linesUsing(const QVariant &key, int *lines, int *orders);

@@ -6,7 +6,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTest>
 
 namespace {
 int counter = 0;
@@ -31,30 +30,30 @@ QSqlDatabase OtherWorkstation::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-bool OtherWorkstation::run(const QString &sql, const QVariantMap &binds)
+bool OtherWorkstation::write(const QString &sql, const QVariantMap &binds, QSqlError *error)
 {
     QSqlQuery query(database());
-    const QStringList names = DbConnection::placeholders(sql);
-    bool ok;
-    if (names.isEmpty()) {
-        ok = query.exec(sql);   // statements the server cannot prepare (GRANT, DDL)
-    } else {
-        query.prepare(sql);
-        for (const QString &name : names)
-            query.bindValue(name, binds.value(name));
-        ok = query.exec();
+    if (DbConnection::placeholders(sql).isEmpty()) {
+        // statements the server cannot prepare (GRANT, DDL)
+        if (query.exec(sql))
+            return true;
+        *error = query.lastError();
+        return false;
     }
-    if (ok)
-        return true;
-    QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(sql, query.lastError().text())), __FILE__, __LINE__);
-    return false;
+    return read(query, sql, binds, error);
 }
 
-QVariant OtherWorkstation::scalar(const QString &sql, const QVariantMap &binds)
+bool OtherWorkstation::read(QSqlQuery &query, const QString &sql, const QVariantMap &binds, QSqlError *error)
 {
-    QSqlQuery query(database());
-    query.prepare(sql);
-    for (const QString &name : DbConnection::placeholders(sql))
+    const QStringList names = DbConnection::placeholders(sql);
+    if (!query.prepare(sql)) {
+        *error = query.lastError();
+        return false;
+    }
+    for (const QString &name : names)
         query.bindValue(name, binds.value(name));
-    return query.exec() && query.next() ? query.value(0) : QVariant();
+    if (query.exec())
+        return true;
+    *error = query.lastError();
+    return false;
 }

@@ -1,40 +1,49 @@
 #include "TestDatabase.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QTest>
 
 namespace {
 
-bool exec(TFrm_Data &data, QSqlQuery &query, const QString &sql, const QVariantMap &binds)
+bool failed(const QString &sql, const QSqlError &error)
 {
-    QSqlError error;
-    if (data.connection().exec(query, sql, binds, DbConnection::Access::Read, &error))
-        return true;
     QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(sql, error.text())), __FILE__, __LINE__);
     return false;
 }
 
 } // namespace
 
-void TestDatabase::run(const QString &sql, const QVariantMap &binds)
+bool SqlChecks::run(const QString &sql, const QVariantMap &binds)
 {
     QSqlError error;
-    QVERIFY2(data.execute(sql, binds, &error), qPrintable(QStringLiteral("%1: %2").arg(sql, error.text())));
+    return write(sql, binds, &error) || failed(sql, error);
 }
 
-QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &binds)
+bool SqlChecks::attempt(const QString &sql, const QVariantMap &binds)
 {
-    QSqlQuery query(data.database());
-    return exec(data, query, sql, binds) && query.next() ? query.value(0) : QVariant();
+    QSqlError error;
+    return write(sql, binds, &error);
 }
 
-QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &binds)
+bool SqlChecks::readOrFail(QSqlQuery &query, const QString &sql, const QVariantMap &binds)
 {
-    QSqlQuery query(data.database());
+    QSqlError error;
+    return read(query, sql, binds, &error) || failed(sql, error);
+}
+
+QVariant SqlChecks::scalar(const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery query(connection());
+    return readOrFail(query, sql, binds) && query.next() ? query.value(0) : QVariant();
+}
+
+QVariantMap SqlChecks::row(const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery query(connection());
     QVariantMap values;
-    if (!exec(data, query, sql, binds) || !query.next())
+    if (!readOrFail(query, sql, binds) || !query.next())
         return values;
     const QSqlRecord record = query.record();
     for (int c = 0; c < record.count(); ++c)
@@ -42,4 +51,55 @@ QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &binds)
     if (query.next())
         values.clear();
     return values;
+}
+
+QList<QVariantList> SqlChecks::rows(const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery query(connection());
+    QList<QVariantList> all;
+    if (!readOrFail(query, sql, binds))
+        return all;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList values;
+        for (int c = 0; c < columns; ++c)
+            values << query.value(c);
+        all << values;
+    }
+    return all;
+}
+
+QVariantList SqlChecks::column(const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery query(connection());
+    QVariantList values;
+    if (!readOrFail(query, sql, binds))
+        return values;
+    while (query.next())
+        values << query.value(0);
+    return values;
+}
+
+bool SqlChecks::addCustomer(const QVariantMap &columns)
+{
+    QStringList names;
+    QStringList placeholders;
+    QVariantMap binds;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        names << it.key();
+        placeholders << QLatin1Char(':') + it.key().toLower();
+        binds.insert(placeholders.last(), it.value());
+    }
+    return run(QStringLiteral("insert into custom (%1) values (%2)").arg(names.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))),
+               binds);
+}
+
+bool DataModuleChecks::write(const QString &sql, const QVariantMap &binds, QSqlError *error)
+{
+    return m_data.execute(sql, binds, error);
+}
+
+bool DataModuleChecks::read(QSqlQuery &query, const QString &sql, const QVariantMap &binds, QSqlError *error)
+{
+    return m_data.connection().exec(query, sql, binds, DbConnection::Access::Read, error);
 }
