@@ -17,7 +17,8 @@ while IFS= read -r header; do
   done
 done < <(grep -l -r -E --include='*.h' "$window_base" "$src")
 # Nor does a store show anything: it hands its failure back to the window that called it.
-if grep -n -E '#include[[:space:]]*[<"](MessageBoxes\.h|QMessageBox|QApplication|QWidget|QDialog)[>"]' \
+widget_headers=$(cd "$src/widgets" && ls *.h | sed 's/\./\\./' | paste -s -d '|')
+if grep -n -E "#include[[:space:]]*[<\"](${widget_headers}|QMessageBox|QApplication|QWidget|QDialog)[>\"]" \
      "$src"/records/*.h "$src"/records/*.cpp; then
   echo "^ a store includes a message box or a widget" >&2
   found=1

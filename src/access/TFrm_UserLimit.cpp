@@ -31,6 +31,11 @@ QString nodeCode(const QTreeWidgetItem *node)
     return code;
 }
 
+static_assert(int(CheckTree::Unchecked) == int(OperatorAccounts::Unchecked)
+              && int(CheckTree::Checked) == int(OperatorAccounts::Checked)
+              && int(CheckTree::PartlyChecked) == int(OperatorAccounts::PartlyChecked),
+              "the tree's state indexes are the stored tags");
+
 // The tree's check states with the codes their nodes stand for.
 OperatorAccounts::NodeStates nodeStates(const CheckTree *tree)
 {

@@ -1,6 +1,5 @@
 #include "OperatorAccounts.h"
 
-#include "CheckTree.h"
 #include "ColumnSettings.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
@@ -124,8 +123,8 @@ bool OperatorAccounts::SaveTreeStates(TFrm_Data &data, const QString &table, con
         if (rows->value(i, 1).toString().trimmed() != states[i].first)
             continue;
         const int state = states[i].second;
-        const bool authority = state == CheckTree::Checked
-                               || (state == CheckTree::PartlyChecked && rows->value(i, 2).toBool());
+        const bool authority = state == Checked
+                               || (state == PartlyChecked && rows->value(i, 2).toBool());
         if (!data.execute(QStringLiteral("update %1 set Tag = :tag, Authority = :authority where %2 = :id").arg(table, keyColumn),
                           {{QStringLiteral(":tag"), state}, {QStringLiteral(":authority"), authority},
                            {QStringLiteral(":id"), rows->value(i, 0)}},

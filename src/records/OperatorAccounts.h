@@ -28,8 +28,10 @@ public:
     // the error shown, when the look-up fails (then ok is false).
     static bool nameTaken(TFrm_Data &data, const QString &name, bool *ok);
 
-    // The check state of each node of a permission tree (1 unchecked, 2 checked, 3 partly
-    // checked) with the code it stands for, in the tree's order: groups before their functions.
+    // A permission node's check state as its row's Tag stores it.
+    enum NodeState { Unchecked = 1, Checked = 2, PartlyChecked = 3 };
+    // The check state of each node of a permission tree with the code it stands for, in the
+    // tree's order: groups before their functions.
     using NodeStates = QVector<QPair<QString, int>>;
 
     struct NewOperator
