@@ -511,7 +511,10 @@ private slots:
         QTemporaryDir folder;
         const QString backupFile = folder.filePath(QStringLiteral("older.db"));
         QVERIFY(writeBackup(f, backupFile));
-        changeFile(backupFile, CustomerSearchCheck::dropIndexStatements(engine) + QStringList{
+        // Every backup is an SQLite file; the server's leaves the search index out already.
+        const QStringList withoutIndex = engine == QLatin1String("sqlite") ? CustomerSearchCheck::dropIndexStatements(engine)
+                                                                           : QStringList{};
+        changeFile(backupFile, withoutIndex + QStringList{
                                 QStringLiteral("alter table custom drop column pinyin_readings"),
                                 QStringLiteral("update T_SchemaVersion set Version = 4"),
                                 QStringLiteral("insert into custom (CustCode, Company, pinyin) values ('N1', '长沙电器', 'zsdq')")});

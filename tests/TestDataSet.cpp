@@ -1,4 +1,5 @@
 #include "CustomerGenerator.h"
+#include "CustomerSearchCheck.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
 #include "TFrm_Data.h"
@@ -29,6 +30,10 @@ private slots:
         TestHome home(engine);
         TFrm_Data data(home.path());
         const int count = 1000000;
+        // What is measured is the list's reading, not the search index, which the server
+        // would fill for minutes row by row.
+        for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
+            QVERIFY(data.execute(sql));
         QVERIFY(generateCustomers(data.database(), count));
 
         DataSet *customers = data.Qry_Cust;

@@ -175,13 +175,22 @@ QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const Con
     }
     if (present)
         return statements;
-    // array_agg keeps a piece a row holds twice: the index keeps each once all the same.
+    // A loop rather than one query: the server plans a query inside a function anew for every
+    // row (milliseconds a customer written), a loop's expressions once. A piece a row holds
+    // twice is kept twice in the array, once in the index.
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1(digit_places int[], VARIADIC texts text[]) RETURNS text[] "
-                                 "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
-                                 "SELECT coalesce(array_agg(chr(96 + t.place::int) || substr(l.v, i, w)), '{}') "
-                                 "FROM unnest(texts) WITH ORDINALITY AS t(v, place), lower(t.v) AS l(v), "
-                                 "generate_series(%2, CASE WHEN t.place = ANY(digit_places) THEN %3 ELSE %2 END) AS w, "
-                                 "generate_series(1, char_length(l.v) - w + 1) AS i $$")
+                                 "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$ "
+                                 "DECLARE pieces text[] := '{}'; v text; "
+                                 "BEGIN "
+                                 "FOR place IN 1 .. coalesce(array_length(texts, 1), 0) LOOP "
+                                 "v := lower(texts[place]); "
+                                 "CONTINUE WHEN v IS NULL; "
+                                 "FOR w IN %2 .. CASE WHEN place = ANY(digit_places) THEN %3 ELSE %2 END LOOP "
+                                 "FOR i IN 1 .. char_length(v) - w + 1 LOOP "
+                                 "pieces := pieces || (chr(96 + place) || substr(v, i, w)); "
+                                 "END LOOP; END LOOP; END LOOP; "
+                                 "RETURN pieces; "
+                                 "END $$")
                       .arg(PiecesFunction)
                       .arg(Pair)
                       .arg(DigitPiece)
