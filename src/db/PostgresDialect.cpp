@@ -177,9 +177,10 @@ QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const Con
         return statements;
     // A loop rather than one query: the server plans a query inside a function anew for every
     // row (milliseconds a customer written), a loop's expressions once. A piece a row holds
-    // twice is kept twice in the array, once in the index.
+    // twice is kept twice in the array, once in the index. Not run by parallel workers: each
+    // would compile it first, which costs more than the first screen it helps to find.
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1(digit_places int[], VARIADIC texts text[]) RETURNS text[] "
-                                 "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$ "
+                                 "LANGUAGE plpgsql IMMUTABLE PARALLEL RESTRICTED AS $$ "
                                  "DECLARE pieces text[] := '{}'; v text; "
                                  "BEGIN "
                                  "FOR place IN 1 .. coalesce(array_length(texts, 1), 0) LOOP "
@@ -198,7 +199,10 @@ QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const Con
                << QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")
                << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)").arg(name, index.table, piecesOfRow(index))
                // How common each piece is tells the planner whether to look a key up or to read
-               // the customers in key order until a screen is full.
+               // the customers in key order until a screen is full. The default sample knows only
+               // the commonest pieces and takes every other for one in two hundred rows, so a
+               // rare name was read in key order through the whole register.
+               << QStringLiteral("ALTER INDEX %1 ALTER COLUMN 1 SET STATISTICS 1000").arg(name)
                << QStringLiteral("ANALYZE %1").arg(index.table);
     return statements;
 }
