@@ -30,8 +30,8 @@ private slots:
         TestHome home(engine);
         TFrm_Data data(home.path());
         const int count = 1000000;
-        // What is measured is the list's reading, not the search index, which the server
-        // would fill for minutes row by row.
+        // This test is about reading a long list, not about the search index, which the server
+        // would fill row by row for minutes.
         for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
             QVERIFY(data.execute(sql));
         QVERIFY(generateCustomers(data.database(), count));
