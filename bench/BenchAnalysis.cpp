@@ -165,6 +165,43 @@ int main(int argc, char *argv[])
     const Timing byBrand = repeat(times, [&] { return timed([&] { search->click(); }, window); });
     print(QStringLiteral("search brand 格力, open orders"), byBrand, listed());
 
+    // The criteria the orders' search index serves, each beside the plain LIKE of the same
+    // search in the shell.
+    brand->setEditText(QString());
+    const auto typeInto = [window](const char *control, const QString &text) {
+        if (auto *combo = window->findChild<QComboBox *>(QString::fromLatin1(control)))
+            combo->setEditText(text);
+        else
+            window->findChild<QLineEdit *>(QString::fromLatin1(control))->setText(text);
+    };
+    struct Keyed
+    {
+        const char *control;
+        const char *column;
+        QString key;
+    };
+    const QList<Keyed> keyed = {{"Combo_company", "Company", QStringLiteral("王建")},
+                                {"Combo_company", "Company", QStringLiteral("张志强")},
+                                {"Combo_company", "Company", QStringLiteral("空调")},
+                                {"Edit_tel1", "tel", QStringLiteral("1380")},
+                                {"Edit_tel", "code", QStringLiteral("A1B2")},
+                                {"Edit_address1", "address", QStringLiteral("88号")}};
+    for (const Keyed &k : keyed) {
+        typeInto(k.control, k.key);
+        const Timing found = repeat(times, [&] { return timed([&] { search->click(); }, window); });
+        print(QStringLiteral("search %1 contains %2, open orders").arg(QLatin1String(k.column), k.key), found, listed());
+        const QString like = home.isPostgres() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+        const Timing plain = repeat(times, [&] {
+            return shellRun(home, QStringLiteral("select * from T_Schedule where %1 %2 '%%3%' and zt = '未完成' order by ScheduleID limit %4")
+                                      .arg(QLatin1String(k.column), like, k.key)
+                                      .arg(DataSet::PageSize + 1));
+        });
+        print(QStringLiteral("  %1: the plain %2 (reference)").arg(home.isPostgres() ? QStringLiteral("psql") : QStringLiteral("sqlite3"), like),
+              plain);
+        typeInto(k.control, QString());
+    }
+    brand->setEditText(QStringLiteral("格力"));
+
     auto *pages = window->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     pages->setCurrentIndex(1);
     RepairCharts *charts = window->charts();

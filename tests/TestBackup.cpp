@@ -3,9 +3,9 @@
 #include "DatabaseRestore.h"
 #include "MaintenanceConnection.h"
 #include "OtherWorkstation.h"
-#include "CustomerSearchCheck.h"
 #include "RowCopy.h"
 #include "Schema.h"
+#include "SearchIndexCheck.h"
 #include "TableDefinitions.h"
 #include "ServiceFixture.h"
 #include "TFrm_Backup.h"
@@ -512,7 +512,7 @@ private slots:
         const QString backupFile = folder.filePath(QStringLiteral("older.db"));
         QVERIFY(writeBackup(f, backupFile));
         // Every backup is an SQLite file; the server's leaves the search index out already.
-        const QStringList withoutIndex = engine == QLatin1String("sqlite") ? CustomerSearchCheck::dropIndexStatements(engine)
+        const QStringList withoutIndex = engine == QLatin1String("sqlite") ? SearchIndexCheck::dropIndexStatements(engine)
                                                                            : QStringList{};
         changeFile(backupFile, withoutIndex + QStringList{
                                 QStringLiteral("alter table custom drop column pinyin_readings"),
@@ -741,9 +741,9 @@ private slots:
         const QStringList company{QStringLiteral("Company")};
         for (const auto &[key, found] : {std::pair{QStringLiteral("东东东"), QStringList{QString(50, QLatin1Char('9'))}},
                                          std::pair{QStringLiteral("沙电"), QStringList{QStringLiteral("新客")}}}) {
-            QVERIFY(CustomerSearchCheck::usesIndex(secondData.database(), secondData.dialect(), company, key));
-            QCOMPARE(CustomerSearchCheck::codes(secondData.database(), secondData.dialect(), company, key, true), found);
-            QCOMPARE(CustomerSearchCheck::codes(secondData.database(), secondData.dialect(), company, key, false), found);
+            QVERIFY(SearchIndexCheck::usesIndex(secondData.database(), secondData.dialect(), company, key));
+            QCOMPARE(SearchIndexCheck::codes(secondData.database(), secondData.dialect(), company, key, true), found);
+            QCOMPARE(SearchIndexCheck::codes(secondData.database(), secondData.dialect(), company, key, false), found);
         }
     }
 

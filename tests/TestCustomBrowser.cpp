@@ -1,5 +1,4 @@
 #include "CustomerGenerator.h"
-#include "CustomerSearchCheck.h"
 #include "CustomerStore.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
@@ -7,6 +6,7 @@
 #include "ModalDialogCloser.h"
 #include "ReportPreview.h"
 #include "RepairCharts.h"
+#include "SearchIndexCheck.h"
 #include "Session.h"
 #include "TFrm_A_relation.h"
 #include "TFrm_Custom.h"
@@ -666,7 +666,7 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(bool, older);
-        const QStringList olderProgram = CustomerSearchCheck::dropIndexStatements(engine) + QStringList{
+        const QStringList olderProgram = SearchIndexCheck::dropIndexStatements(engine) + QStringList{
             QStringLiteral("alter table custom drop column pinyin_readings"),
             QStringLiteral("update T_SchemaVersion set Version = 4"),
             QStringLiteral("insert into custom (CustCode, Company, pinyin, f_user) values ('N1', '长沙电器', 'zsdq', 'Admin')"),

@@ -1,8 +1,8 @@
 #include "CheckedDateEdit.h"
-#include "CustomerSearchCheck.h"
 #include "DataGrid.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
+#include "SearchIndexCheck.h"
 #include "Session.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Main.h"
@@ -293,10 +293,10 @@ private slots:
         for (const QStringList &columns : searched) {
             for (const QString &key : keys) {
                 const QString what = QStringLiteral("“%1” in %2").arg(key, columns.join(QLatin1Char('+')));
-                const QStringList plain = CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false);
-                QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
-                if (CustomerSearchCheck::canLookUp(engine, key))
-                    QVERIFY2(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
+                const QStringList plain = SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, false);
+                QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
+                if (SearchIndexCheck::canLookUp(engine, key))
+                    QVERIFY2(SearchIndexCheck::usesIndex(data.database(), data.dialect(), columns, key), qPrintable(what));
                 found += plain.size();
             }
         }
@@ -314,8 +314,8 @@ private slots:
         TestHome home(engine);
         const auto finds = [](TFrm_Data &data, const QString &key, const QStringList &expected) {
             const QStringList columns = {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile")};
-            QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, true), expected);
-            QCOMPARE(CustomerSearchCheck::codes(data.database(), data.dialect(), columns, key, false), expected);
+            QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, true), expected);
+            QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, false), expected);
         };
         {
             // An older database: the customers were stored before there was an index. (Its
@@ -323,7 +323,7 @@ private slots:
             // index keep the index from the planner until older transactions of other
             // databases of the server have ended.)
             TFrm_Data data(home.path());
-            for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
+            for (const QString &sql : SearchIndexCheck::dropIndexStatements(engine))
                 QVERIFY2(data.execute(sql), qPrintable(sql));
             QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 5")));
             QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, Mobile) values ('OLD', '旧客户甲', 'jkhj', '18600001111')")));
@@ -366,7 +366,7 @@ private slots:
         finds(data, QStringLiteral("己庚"), {});
         finds(data, QStringLiteral("甲"), {"OLD"});
         finds(data, QStringLiteral("客户"), {"OLD"});
-        QVERIFY(CustomerSearchCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户")));
+        QVERIFY(SearchIndexCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户")));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "CustomerGenerator.h"
-#include "CustomerSearchCheck.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
+#include "SearchIndexCheck.h"
 #include "TFrm_Data.h"
 #include "TestHome.h"
 
@@ -32,7 +32,7 @@ private slots:
         const int count = 1000000;
         // This test is about reading a long list, not about the search index, which the server
         // would fill row by row for minutes.
-        for (const QString &sql : CustomerSearchCheck::dropIndexStatements(engine))
+        for (const QString &sql : SearchIndexCheck::dropIndexStatements(engine))
             QVERIFY(data.execute(sql));
         QVERIFY(generateCustomers(data.database(), count));
 

@@ -1,5 +1,4 @@
 #include "CustomerImport.h"
-#include "CustomerSearchCheck.h"
 #include "DataGrid.h"
 #include "FileDialogRecorder.h"
 #include "GridColumns.h"
@@ -8,6 +7,7 @@
 #include "HostileWorkbooks.h"
 #include "HzSpell.h"
 #include "OpenedUrls.h"
+#include "SearchIndexCheck.h"
 #include "ServiceFixture.h"
 #include "TFrm_Import.h"
 #include "WorkbookReader.h"
@@ -359,9 +359,9 @@ private slots:
         // refused rows undone.
         const QStringList columns = {QStringLiteral("pinyin"), QStringLiteral("Company"), QStringLiteral("CustCode")};
         for (const QString &key : {QStringLiteral("名称2"), QStringLiteral("C2"), QStringLiteral("称10"), QStringLiteral("mc")}) {
-            const QStringList found = CustomerSearchCheck::codes(f.data.database(), f.data.dialect(), columns, key, true);
+            const QStringList found = SearchIndexCheck::codes(f.data.database(), f.data.dialect(), columns, key, true);
             QVERIFY(!found.isEmpty());
-            QCOMPARE(found, CustomerSearchCheck::codes(f.data.database(), f.data.dialect(), columns, key, false));
+            QCOMPARE(found, SearchIndexCheck::codes(f.data.database(), f.data.dialect(), columns, key, false));
         }
     }
 

@@ -3,7 +3,9 @@
 #include "DataSet.h"
 #include "FileDialogRecorder.h"
 #include "MessageRecorder.h"
+#include "OtherWorkstation.h"
 #include "RepairCharts.h"
+#include "SearchIndexCheck.h"
 #include "Session.h"
 #include "TFrm_A_relation.h"
 #include "TFrm_Data.h"
@@ -317,6 +319,63 @@ private slots:
         QCOMPARE(kept[15].fees, 7.5);
         // One group too many is shown by its own name, not as "其它".
         QCOMPARE(RepairStatistics::keepLargest(groups.mid(0, 16), 15).last().label, QStringLiteral("15"));
+    }
+
+    // The name, serial, telephone and address criteria look the key up in the orders' own
+    // index and find exactly what the plain LIKE finds (letter case ignored, % _ and quotes
+    // literal), whoever wrote the order, and in a database made before the index.
+    void searchIndexFindsWhatLikeFinds_data() { TestHome::addEngineRows(); }
+    void searchIndexFindsWhatLikeFinds()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        const QString insert = QStringLiteral("insert into T_Schedule (danhao, Company, code, tel, address) values (:d, :c, :s, :t, :a)");
+        {
+            TFrm_Data older(home.path());
+            for (const QString &sql : SearchIndexCheck::dropIndexStatements(engine))
+                QVERIFY2(older.execute(sql), qPrintable(sql));
+            QVERIFY(older.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 6")));
+            QVERIFY(older.execute(insert, {{":d", "OLD"}, {":c", "旧单长沙店"}, {":s", "SN00AB12"}, {":t", "0731-1234567"}, {":a", "五一大道1号"}}));
+        }
+        TFrm_Data data(home.path());
+        OtherWorkstation other(home);
+        const QStringList names = {"王建国", "Ab空调专卖店", "ＡＢ商行", "100%满意", "a_b空调", "axb空调", "李四'店",
+                                   "back\\slash", "😀表情店", "Straße", QString(200, QChar(0x7a7a)), ""};
+        const QStringList serials = {"SN00AB12CD34", "sn00ab", "Sn-00/ab", "机身00AB", ""};
+        const QStringList phones = {"13800000001", "138 0000 0001", "0731-8888", "(0731)5555", ""};
+        const QStringList addresses = {"长沙市五一大道1号", "Room 5B, 五一大道", "100%_路", "'", ""};
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariantMap row{{":d", QStringLiteral("W%1").arg(i)},
+                                  {":c", names[i].isEmpty() ? QVariant() : QVariant(names[i])},
+                                  {":s", serials[i % serials.size()]},
+                                  {":t", phones[i % phones.size()]},
+                                  {":a", addresses[i % addresses.size()]}};
+            // Every third order from the other workstation.
+            QVERIFY(i % 3 == 2 ? other.run(insert, row) : data.execute(insert, row));
+        }
+        other.run(QStringLiteral("update T_Schedule set Company = '改名王建', tel = '0731-9999' where danhao = 'W0'"));
+        other.run(QStringLiteral("delete from T_Schedule where danhao = 'W1'"));
+        QVERIFY(data.execute(QStringLiteral("update T_Schedule set fee = 5, jieguo = '空调' where danhao = 'W4'")));
+
+        const QStringList keys = {"a", "B", "_", "%", "100%", "'", "\\", "王建", "王建国", "改名", "空调", "ＡＢ", "😀表",
+                                  "1", "13", "1380", "0731-", "9999", "1234", "(", "sn00AB", "00/", "五一大道1号", "长沙",
+                                  "旧单", QString(199, QChar(0x7a7a)), QString(300, QLatin1Char('x')), " ", "ß", "SS"};
+        const ContainsIndex &index = repairOrderSearchIndex();
+        int found = 0;
+        for (const QString &column : index.columns) {
+            for (const QString &key : keys) {
+                const QString what = QStringLiteral("“%1” in %2").arg(key, column);
+                const QStringList plain = SearchIndexCheck::values(data.database(), data.dialect(), index, QStringLiteral("danhao"), {column}, key, false);
+                QCOMPARE(SearchIndexCheck::values(data.database(), data.dialect(), index, QStringLiteral("danhao"), {column}, key, true), plain);
+                if (SearchIndexCheck::canLookUp(engine, key))
+                    QVERIFY2(SearchIndexCheck::usesIndex(data.database(), data.dialect(), index, {column}, key), qPrintable(what));
+                found += plain.size();
+            }
+        }
+        QVERIFY2(found > 60, qPrintable(QString::number(found)));
+        QCOMPARE(SearchIndexCheck::values(data.database(), data.dialect(), index, QStringLiteral("danhao"), {QStringLiteral("Company")},
+                                          QStringLiteral("王建"), true),
+                 (QStringList{"W0"}));
     }
 
     void menuOpensTheStayingChooser_data() { TestHome::addEngineRows(); }

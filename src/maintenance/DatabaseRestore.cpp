@@ -70,9 +70,9 @@ bool swapIn(const QString &copy, const QString &live, const QString &kept, QStri
     return swapped;
 }
 
-// A backup from the server comes without the customer search index: it is built here in one
+// A backup from the server comes without the search indexes: they are built here in one
 // pass, before the file is put in use. An older file gets it with the rest of its upgrade.
-bool buildSearchIndex(DbConnection &copy, QString *reason)
+bool buildSearchIndexes(DbConnection &copy, QString *reason)
 {
     QSqlDatabase db = copy.database();
     if (Schema::storedVersion(db, copy.dialect()) != Schema::CurrentVersion)
@@ -82,11 +82,13 @@ bool buildSearchIndex(DbConnection &copy, QString *reason)
         *reason = DatabaseErrors::reason(error);
         return false;
     }
-    for (const QString &sql : copy.dialect().containsIndexStatements(db, customerSearchIndex())) {
-        if (!copy.exec(sql, {}, &error)) {
-            copy.rollback();
-            *reason = DatabaseErrors::reason(error);
-            return false;
+    for (const ContainsIndex *index : searchIndexes()) {
+        for (const QString &sql : copy.dialect().containsIndexStatements(db, *index)) {
+            if (!copy.exec(sql, {}, &error)) {
+                copy.rollback();
+                *reason = DatabaseErrors::reason(error);
+                return false;
+            }
         }
     }
     if (!copy.commit(&error)) {
@@ -180,7 +182,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const
         QSqlDatabase from = source.database();
         QSqlDatabase to = target.database();
         const auto pages = [&report](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-        if (!SqlitePageCopy::copy(from, to, pages, reason) || !buildSearchIndex(target, reason))
+        if (!SqlitePageCopy::copy(from, to, pages, reason) || !buildSearchIndexes(target, reason))
             return false;
     }
     // The copy is checked too: what reached the disk is what gets restored.

@@ -10,6 +10,7 @@
 #include "RepairCharts.h"
 #include "SearchCriteria.h"
 #include "TFrm_Data.h"
+#include "TableDefinitions.h"
 #include "WaitCursor.h"
 
 #include <QMdiSubWindow>
@@ -139,7 +140,7 @@ void TFrm_A_relation::layOutOrders()
 
 SearchCriteria TFrm_A_relation::criteria() const
 {
-    SearchCriteria criteria(m_data.dialect());
+    SearchCriteria criteria(m_data.dialect(), &repairOrderSearchIndex());
     criteria.contains(QStringLiteral("type"), m_ui->Combo_type->currentText());
     criteria.contains(QStringLiteral("code"), m_ui->Edit_tel->text());
     // The fee is matched as the text it reads as: 5 finds 5, 15 and 50.

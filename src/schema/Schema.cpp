@@ -182,8 +182,10 @@ public:
         if (!m_error.isEmpty())
             return;
         QSqlDatabase db = m_connection.database();
-        for (const QString &sql : m_dialect.containsIndexStatements(db, customerSearchIndex()))
-            run(sql);
+        for (const ContainsIndex *index : searchIndexes()) {
+            for (const QString &sql : m_dialect.containsIndexStatements(db, *index))
+                run(sql);
+        }
     }
 
     // Rows the program delivers that a later version delivers otherwise: changed where the

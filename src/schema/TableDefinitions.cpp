@@ -168,6 +168,19 @@ const ContainsIndex &customerSearchIndex()
     return index;
 }
 
+const ContainsIndex &repairOrderSearchIndex()
+{
+    static const ContainsIndex index{QStringLiteral("T_Schedule"), QStringLiteral("ScheduleID"),
+                                     {QStringLiteral("Company"), QStringLiteral("code"), QStringLiteral("tel"), QStringLiteral("address")},
+                                     {QStringLiteral("tel")}};
+    return index;
+}
+
+QList<const ContainsIndex *> searchIndexes()
+{
+    return {&customerSearchIndex(), &repairOrderSearchIndex()};
+}
+
 const ColumnDefinition *findColumn(const QString &table, const QString &column)
 {
     for (const auto &definition : tableDefinitions()) {

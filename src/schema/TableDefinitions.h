@@ -3,6 +3,7 @@
 #include "ContainsIndex.h"
 #include "SqlDialect.h"
 
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,11 @@ const std::vector<IndexDefinition> &indexDefinitions();
 // The "contains" index of the customer list: the columns its quick search offers that an
 // operator types parts of.
 const ContainsIndex &customerSearchIndex();
+// The repair orders' own: they keep copies of the customer's name, telephone and address,
+// which the repair analysis searches.
+const ContainsIndex &repairOrderSearchIndex();
+// Every "contains" index of the schema.
+QList<const ContainsIndex *> searchIndexes();
 
 // The column that counts the updates of a row; an editor writes over a row only while it
 // still has the count it was loaded with.

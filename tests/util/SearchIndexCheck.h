@@ -10,19 +10,26 @@
 #include <QTest>
 #include <algorithm>
 
-// The customer search seen from the database: what the indexed condition finds beside what
+// A "contains" search seen from the database: what the indexed condition finds beside what
 // the plain LIKE alone finds, and whether the engine looks the key up instead of reading
-// the whole table.
-namespace CustomerSearchCheck {
+// the whole table. Without an index named, the customers' is meant.
+namespace SearchIndexCheck {
 
-// Takes the search index away, as a database of a program from before the index had none.
+// Takes the search indexes away, as a database of a program from before there were any.
 inline QStringList dropIndexStatements(const QString &engine)
 {
-    const QString name = customerSearchIndex().name();
-    if (engine != QLatin1String("sqlite"))
-        return {QStringLiteral("DROP INDEX ") + name};
-    return {QStringLiteral("DROP TRIGGER tr_custom_search_insert"), QStringLiteral("DROP TRIGGER tr_custom_search_update"),
-            QStringLiteral("DROP TRIGGER tr_custom_search_delete"), QStringLiteral("DROP TABLE ") + name};
+    QStringList statements;
+    for (const ContainsIndex *index : searchIndexes()) {
+        const QString name = index->name();
+        if (engine != QLatin1String("sqlite")) {
+            statements << QStringLiteral("DROP INDEX ") + name;
+            continue;
+        }
+        const QString trigger = QStringLiteral("DROP TRIGGER tr_%1_").arg(name.section(QLatin1Char('_'), 0, -2));
+        statements << trigger + QStringLiteral("insert") << trigger + QStringLiteral("update")
+                   << trigger + QStringLiteral("delete") << QStringLiteral("DROP TABLE ") + name;
+    }
+    return statements;
 }
 
 // Whether the engine's index can look key up: SQLite's holds single characters too, the
@@ -49,15 +56,15 @@ inline QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantMap &bin
     return query;
 }
 
-// The CustCodes of the customers whose columns contain key, sorted; through the index or by
-// the LIKE alone.
-inline QStringList codes(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key,
-                         bool indexed)
+// The values of returned of the rows of index's table whose columns contain key, sorted;
+// through the index or by the LIKE alone.
+inline QStringList values(QSqlDatabase db, const SqlDialect &dialect, const ContainsIndex &index, const QString &returned,
+                          const QStringList &columns, const QString &key, bool indexed)
 {
     QVariantMap binds;
     QString condition;
     if (indexed) {
-        condition = customerSearchIndex().contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+        condition = index.contains(dialect, columns, key, QStringLiteral(":key"), &binds);
     } else {
         QStringList likes;
         for (const QString &column : columns)
@@ -65,7 +72,7 @@ inline QStringList codes(QSqlDatabase db, const SqlDialect &dialect, const QStri
         condition = likes.join(QStringLiteral(" OR "));
         binds.insert(QStringLiteral(":key"), QLatin1Char('%') + SqlDialect::escapeLike(key) + QLatin1Char('%'));
     }
-    QSqlQuery query = run(db, QStringLiteral("select CustCode from custom where ") + condition, binds);
+    QSqlQuery query = run(db, QStringLiteral("select %1 from %2 where ").arg(returned, index.table) + condition, binds);
     QStringList found;
     while (query.next())
         found << query.value(0).toString();
@@ -73,11 +80,19 @@ inline QStringList codes(QSqlDatabase db, const SqlDialect &dialect, const QStri
     return found;
 }
 
+// The customers' codes.
+inline QStringList codes(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key,
+                         bool indexed)
+{
+    return values(db, dialect, customerSearchIndex(), QStringLiteral("CustCode"), columns, key, indexed);
+}
+
 // Whether the search of key in columns looks it up in the index.
-inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key)
+inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const ContainsIndex &index, const QStringList &columns,
+                      const QString &key)
 {
     QVariantMap binds;
-    const QString condition = customerSearchIndex().contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+    const QString condition = index.contains(dialect, columns, key, QStringLiteral(":key"), &binds);
     const bool postgres = dialect.name() == QLatin1String("PostgreSQL");
     // A few rows are read whole (or along the key's index) sooner than looked up: asked to
     // avoid both, the server shows whether it can look the key up at all.
@@ -85,7 +100,7 @@ inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringL
         QSqlQuery(db).exec(QStringLiteral("SET enable_seqscan = off"));
         QSqlQuery(db).exec(QStringLiteral("SET enable_indexscan = off"));
     }
-    QString sql = QStringLiteral("select CustCode from custom where ") + condition;
+    QString sql = QStringLiteral("select %1 from %2 where ").arg(index.keyColumn, index.table) + condition;
     if (postgres) {
         // The server explains no statement with parameters: the test's keys go in as literals,
         // the longest names first so that no name is cut out of a longer one.
@@ -103,13 +118,18 @@ inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringL
         QSqlQuery(db).exec(QStringLiteral("RESET enable_seqscan"));
         QSqlQuery(db).exec(QStringLiteral("RESET enable_indexscan"));
     }
-    // SQLite's plan names a pass over every customer "SCAN custom", PostgreSQL's "Seq Scan".
+    // SQLite's plan names a pass over every row "SCAN custom", PostgreSQL's "Seq Scan".
     const QStringList steps = text.split(QLatin1Char('\n'));
-    const bool looksUp = text.contains(customerSearchIndex().name(), Qt::CaseInsensitive)
-        && !steps.contains(QStringLiteral("SCAN custom")) && !text.contains(QStringLiteral("Seq Scan on custom"));
+    const bool looksUp = text.contains(index.name(), Qt::CaseInsensitive) && !steps.contains(QStringLiteral("SCAN ") + index.table)
+        && !text.contains(QStringLiteral("Seq Scan on ") + index.table.toLower());
     if (!looksUp)
         qWarning().noquote() << sql << '\n' << text;
     return looksUp;
 }
 
-} // namespace CustomerSearchCheck
+inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const QStringList &columns, const QString &key)
+{
+    return usesIndex(db, dialect, customerSearchIndex(), columns, key);
+}
+
+} // namespace SearchIndexCheck
