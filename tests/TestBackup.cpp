@@ -731,11 +731,27 @@ private slots:
         for (int i = 0; i < original.size(); ++i)
             QCOMPARE(back.at(i), original.at(i));
 
-        // The server's backup leaves the workstation's search index out (built row by row it
-        // cost many times the rest); the restore builds it, and it keeps step with new rows.
+        // The server's backup leaves the indexes out, the search indexes too (built row by row
+        // they cost many times the rest); the restore builds every one, and the search index
+        // keeps step with new rows.
         QCOMPARE(rowsIn(fromPostgres, QStringLiteral("select name from sqlite_schema where sql like 'CREATE VIRTUAL TABLE%' "
-                                                     "or (type = 'trigger' and name like '%search%')")),
+                                                     "or (type = 'trigger' and name like '%search%') "
+                                                     "or (type = 'index' and sql is not null)")),
                  QStringList());
+        const QString indexes = QStringLiteral("select type || ' ' || name || ': ' || sql from sqlite_schema "
+                                               "where type in ('index', 'trigger') or sql like 'CREATE VIRTUAL TABLE%' order by name");
+        const QStringList schemaIndexes = rowsIn(sqliteHome.filePath(QStringLiteral("DataBase/server.db")), indexes);
+        QVERIFY(schemaIndexes.size() > 20);
+        QCOMPARE(rowsIn(secondHome.filePath(QStringLiteral("DataBase/server.db")), indexes), schemaIndexes);
+        // A clerk who puts the backup file in place of the database by hand gets them too.
+        TestHome byHand(QStringLiteral("sqlite"));
+        QVERIFY(QDir(byHand.path()).mkpath(QStringLiteral("DataBase")));
+        QVERIFY(QFile::copy(fromPostgres, byHand.filePath(QStringLiteral("DataBase/server.db"))));
+        {
+            TFrm_Data opened(byHand.path());
+            QCOMPARE(everyRow(opened), original);
+        }
+        QCOMPARE(rowsIn(byHand.filePath(QStringLiteral("DataBase/server.db")), indexes), schemaIndexes);
         QVERIFY2(secondData.execute(QStringLiteral("insert into custom (CustCode, Company) values ('新客', '长沙电器')"), {}, &error),
                  qPrintable(error.text()));
         const QStringList company{QStringLiteral("Company")};
@@ -795,9 +811,9 @@ private slots:
         QCOMPARE(back.size(), written.size());
         for (int i = 0; i < written.size(); ++i)
             QCOMPARE(back.at(i), written.at(i));
-        // The backup's indexes are the schema's, built after the rows.
-        QCOMPARE(rowsIn(roundTrip, QStringLiteral("select sql from sqlite_schema where type = 'index' order by name")),
-                 rowsIn(original, QStringLiteral("select sql from sqlite_schema where type = 'index' order by name")));
+        // Like pg_dump's file, the server's backup holds the rows without their indexes.
+        QCOMPARE(rowsIn(roundTrip, QStringLiteral("select name from sqlite_schema where type = 'index' and sql is not null")),
+                 QStringList());
 
         // A file the server refuses half-way (a code twice) changes nothing, and the server's
         // indexes are all still there to refuse the same again.

@@ -20,6 +20,11 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(:name)");
     }
+    // A virtual table.
+    QString containsIndexExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:name)");
+    }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QStringList containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const override;

@@ -65,7 +65,7 @@ bool isInUse(const QString &path)
 
 // The file's search indexes (virtual tables) and the triggers that feed them: built row by
 // row they cost many times the copy of the rows, and a restore onto a workstation builds them
-// in one pass (the server has no use for them).
+// in one pass with the other indexes (the server has no use for them).
 bool dropSearchIndexes(DbConnection &file, QString *reason)
 {
     QSqlQuery query(file.database());
@@ -189,14 +189,11 @@ bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)
         return false;
     if (!Schema::ensure(target, true, reason) || !dropSearchIndexes(target, reason))
         return false;
-    // The indexes are built from the rows at the end: a large cache keeps their sorts in memory.
     // The copy is a new file, checked and flushed once it is complete.
     QSqlError error;
-    for (const char *pragma : {"PRAGMA cache_size = -262144", "PRAGMA synchronous = OFF"}) {
-        if (!target.exec(QString::fromLatin1(pragma), {}, &error)) {
-            *reason = DatabaseErrors::reason(error);
-            return false;
-        }
+    if (!target.exec(QStringLiteral("PRAGMA synchronous = OFF"), {}, &error)) {
+        *reason = DatabaseErrors::reason(error);
+        return false;
     }
     return PostgresBulkCopy::serverToFile(source, target, [this](qint64 done, qint64 total) { report(copyingStep(), done, total); },
                                           reason);

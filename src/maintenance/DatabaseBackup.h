@@ -9,8 +9,8 @@ class DbConnection;
 // Writes a backup of the database in use: an SQLite file of this program holding the whole
 // database as it stood at one moment, while the program and other workstations go on working.
 // From SQLite the pages are copied; from PostgreSQL every table is read in one snapshot into
-// a new file made with the program's schema, less the search indexes, which the
-// restore onto a workstation builds (see DatabaseRestore). The file is written under a temporary name,
+// a new file made with the program's tables, less their indexes, which a restore builds
+// (see DatabaseRestore), as pg_restore builds those of pg_dump's file. The file is written under a temporary name,
 // checked, put on the disk and only then given its name, so that a failed backup leaves no
 // half file and an earlier backup of that name stays until the new one is whole.
 class DatabaseBackup

@@ -11,7 +11,6 @@
 #include "Schema.h"
 #include "ServerRights.h"
 #include "SqlitePageCopy.h"
-#include "TableDefinitions.h"
 #include "TFrm_Data.h"
 
 #include <QDir>
@@ -70,32 +69,18 @@ bool swapIn(const QString &copy, const QString &live, const QString &kept, QStri
     return swapped;
 }
 
-// A backup from the server comes without the search indexes: they are built here in one
-// pass, before the file is put in use. An older file gets it with the rest of its upgrade.
-bool buildSearchIndexes(DbConnection &copy, QString *reason)
+// A backup from the server holds only the tables and their rows: the indexes are built here in
+// one pass each, before the file is put in use. An older file gets them with its upgrade.
+bool buildIndexes(DbConnection &copy, QString *reason)
 {
     QSqlDatabase db = copy.database();
     if (Schema::storedVersion(db, copy.dialect()) != Schema::CurrentVersion)
         return true;
-    QSqlError error;
-    if (!copy.beginTransaction(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    for (const ContainsIndex *index : searchIndexes()) {
-        for (const QString &sql : copy.dialect().containsIndexStatements(db, *index)) {
-            if (!copy.exec(sql, {}, &error)) {
-                copy.rollback();
-                *reason = DatabaseErrors::reason(error);
-                return false;
-            }
-        }
-    }
-    if (!copy.commit(&error)) {
-        *reason = DatabaseErrors::reason(error);
-        return false;
-    }
-    return true;
+    QString refusal;
+    if (Schema::completeIndexes(copy, &refusal))
+        return true;
+    *reason = DatabaseErrors::reason(refusal);
+    return false;
 }
 
 } // namespace
@@ -182,7 +167,7 @@ bool DatabaseRestore::copyBeside(const QString &file, const QString &copy, const
         QSqlDatabase from = source.database();
         QSqlDatabase to = target.database();
         const auto pages = [&report](qint64 done, qint64 total) { report(copyingStep(), done, total); };
-        if (!SqlitePageCopy::copy(from, to, pages, reason) || !buildSearchIndexes(target, reason))
+        if (!SqlitePageCopy::copy(from, to, pages, reason) || !buildIndexes(target, reason))
             return false;
     }
     // The copy is checked too: what reached the disk is what gets restored.

@@ -158,20 +158,19 @@ void appendFileValue(QByteArray &rows, sqlite3_stmt *row, int column, Type type,
     PgBulkConnection::appendField(rows, text, sqlite3_column_bytes(row, column), first);
 }
 
-// The indexes of a file's tables, to be built again once the rows are in.
-bool dropFileIndexes(sqlite3 *db, QStringList *rebuild, QString *error)
+// The indexes of a file's tables: a backup holds the rows, and the restore builds the indexes
+// in one pass each (see Schema::completeIndexes), as pg_restore does.
+bool dropFileIndexes(sqlite3 *db, QString *error)
 {
     sqlite3_stmt *list = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL", -1, &list,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL", -1, &list, nullptr)
+        != SQLITE_OK) {
         *error = sqliteError(db);
         return false;
     }
     QStringList names;
-    while (sqlite3_step(list) == SQLITE_ROW) {
+    while (sqlite3_step(list) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
-        *rebuild << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
-    }
     sqlite3_finalize(list);
     for (const QString &name : names) {
         const QByteArray drop = QStringLiteral("DROP INDEX \"%1\"").arg(name).toUtf8();
@@ -233,12 +232,10 @@ bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file
     if (progress)
         progress(0, total);
 
-    // The new file is thrown away on any failure: no rollback journal, and the indexes built
-    // in one pass each after the rows, not row by row.
-    QStringList indexes;
+    // The new file is thrown away on any failure: no rollback journal.
     if (!execFile(db, {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY"),
                        QStringLiteral("BEGIN")}, error)
-        || !dropFileIndexes(db, &indexes, error) || !run(file, file.dialect().emptyTables(RowCopy::tables()), error))
+        || !dropFileIndexes(db, error) || !run(file, file.dialect().emptyTables(RowCopy::tables()), error))
         return false;
 
     for (const auto &table : tableDefinitions()) {
@@ -292,7 +289,7 @@ bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file
     if (progress)
         progress(done, total);
     server.exec(QStringLiteral("ROLLBACK"), nullptr);
-    return execFile(db, indexes, error) && execFile(db, {QStringLiteral("COMMIT")}, error);
+    return execFile(db, {QStringLiteral("COMMIT")}, error);
 }
 
 bool PostgresBulkCopy::fileToServer(DbConnection &file, PgBulkConnection &server, const SqlDialect &serverDialect,

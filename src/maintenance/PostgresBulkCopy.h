@@ -19,7 +19,8 @@ public:
     using Progress = RowCopy::Progress;
 
     // Reads every table from the server inside one REPEATABLE READ snapshot into the file,
-    // whose tables are made with the program's schema; one transaction on the file.
+    // whose tables are made with the program's schema, less its indexes (the restore builds
+    // them); one transaction on the file.
     static bool serverToFile(PgBulkConnection &server, DbConnection &file, const Progress &progress, QString *error);
     // Replaces the server's rows with the file's in one transaction on the server. The file's
     // connection holds a read transaction so that its rows are one state.

@@ -150,6 +150,20 @@ public:
         return anyRow(m_dialect.indexExistsQuery(), {{QStringLiteral(":name"), name}});
     }
 
+    // Whether an index of the schema is missing: a backup from the server holds only the rows.
+    bool lacksIndexes()
+    {
+        for (const auto &index : indexDefinitions()) {
+            if (!indexExists(indexName(index)) && !(index.unique && indexExists(plainStandInName(index))))
+                return true;
+        }
+        for (const ContainsIndex *index : searchIndexes()) {
+            if (!anyRow(m_dialect.containsIndexExistsQuery(), {{QStringLiteral(":name"), index->name()}}))
+                return true;
+        }
+        return false;
+    }
+
     // A unique index that an older database's rows break (two goods of one code, say) would
     // stop the program from starting: a plain index stands in until the rows are put right,
     // and the next start that finds them right makes the unique one.
@@ -284,6 +298,28 @@ bool Schema::holdsOtherTables(QSqlDatabase &db, const SqlDialect &dialect)
     return !userTables(db, dialect).isEmpty() && storedVersion(db, dialect) == 0;
 }
 
+bool Schema::completeIndexes(DbConnection &connection, QString *reason)
+{
+    if (!SchemaWriter(connection).lacksIndexes())
+        return true;
+    QSqlError error;
+    if (!connection.beginTransaction(&error)) {
+        if (reason)
+            *reason = error.text();
+        return false;
+    }
+    SchemaWriter writer(connection);
+    for (const QString &sql : connection.dialect().schemaLockStatements())
+        writer.run(sql);
+    writer.createIndexesAndTriggers();
+    if (writer.error().isEmpty() && connection.commit(&error))
+        return true;
+    connection.rollback();
+    if (reason)
+        *reason = writer.error().isEmpty() ? error.text() : writer.error();
+    return false;
+}
+
 void Schema::settleUniqueIndexes(DbConnection &connection)
 {
     SchemaWriter finder(connection);
@@ -364,6 +400,8 @@ bool Schema::ensure(DbConnection &connection, bool mayCreate, QString *reason)
     int version = storedVersion(db, dialect);
     if (version == CurrentVersion) {
         settleUniqueIndexes(connection);
+        // Best effort: an account that may not create indexes works on without them.
+        completeIndexes(connection, nullptr);
         return true;
     }
     if (version > CurrentVersion)

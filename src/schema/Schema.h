@@ -33,6 +33,11 @@ public:
     // backup). False with the reason when the database refused.
     static bool fillNameReadings(DbConnection &connection, QString *error);
 
+    // Builds the indexes of a database at the current version that it lacks (a backup from
+    // the server holds only tables and rows), in one transaction under the schema lock. False
+    // with the reason when the database refused.
+    static bool completeIndexes(DbConnection &connection, QString *reason);
+
 private:
     // Makes the unique indexes that plain ones stand in for, once the rows allow it.
     static void settleUniqueIndexes(DbConnection &connection);
