@@ -3,7 +3,7 @@
 // PostgreSQL), and the restore of the backup file beside the tool's restore of its own
 // (sqlite3 ".restore", pg_restore --clean --single-transaction).
 //
-//   bench_backup [--rows N] [--db postgresql://user@host:port/dbname] [--repeat R]
+//   bench_backup [--rows N] [--db postgresql://user@host:port/dbname] [--repeat R] [--backup-only]
 
 #include "BackupFile.h"
 #include "BenchHome.h"
@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     BenchHome::addOptions(parser);
     addRepeatOption(parser, QStringLiteral("3"));
+    parser.addOption({QStringLiteral("backup-only"), QStringLiteral("Leave out the restores (minutes each at a million customers).")});
     parser.addHelpOption();
     parser.process(app);
     const int times = repeatCount(parser);
@@ -102,6 +103,9 @@ int main(int argc, char *argv[])
     });
     print("thorough check (a restore's of its file)", thorough);
     std::printf("backup file: %.1f MB\n", QFileInfo(copy).size() / 1048576.0);
+
+    if (parser.isSet(QStringLiteral("backup-only")))
+        return failed ? 1 : 0;
 
     // The restore of the backup file, beside the engine's own restore of its own backup.
     Timing restoreTool;

@@ -23,7 +23,7 @@ constexpr int PinyinLength = 50;
 bool isTotal(QStringView text)
 {
     bool number = false;
-    text.trimmed().toDouble(&number);
+    static_cast<void>(text.trimmed().toDouble(&number));
     return text.trimmed().isEmpty() || number;
 }
 

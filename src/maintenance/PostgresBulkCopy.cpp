@@ -118,7 +118,8 @@ bool bindServerValue(sqlite3_stmt *insert, int index, Type type, const PgBulkCon
     case Type::Text:
     case Type::Memo: break;
     }
-    return sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    // The row's fields stay as they are until the row is stepped: SQLite need not copy them.
+    return sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_STATIC) == SQLITE_OK;
 }
 
 // A stored value of the file as the server's column takes it. Values of another type than the
