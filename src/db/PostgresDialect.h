@@ -23,7 +23,10 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(:name)");
     }
-    QString containsIndexExistsQuery() const override { return indexExistsQuery(); }
+    QString indexNamesQuery() const override
+    {
+        return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QStringList containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const override;

@@ -53,8 +53,8 @@ public:
     virtual QStringList schemaLockStatements() const = 0;
     // The statement telling whether the index named :name exists (one row if it does).
     virtual QString indexExistsQuery() const = 0;
-    // The same for the contains index named :name.
-    virtual QString containsIndexExistsQuery() const = 0;
+    // The names of the database's indexes, contains indexes among them, in lower case.
+    virtual QString indexNamesQuery() const = 0;
     // Statements making every UPDATE of table raise its integer column versionColumn by one.
     virtual QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                           const QString &versionColumn) const = 0;

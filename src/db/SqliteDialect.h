@@ -20,10 +20,10 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(:name)");
     }
-    // A virtual table.
-    QString containsIndexExistsQuery() const override
+    // A contains index is a virtual table.
+    QString indexNamesQuery() const override
     {
-        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:name)");
+        return QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index' OR sql LIKE 'CREATE VIRTUAL TABLE%'");
     }
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;

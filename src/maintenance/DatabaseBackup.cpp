@@ -15,10 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -61,38 +59,6 @@ bool isInUse(const QString &path)
     Q_UNUSED(path);
     return false;
 #endif
-}
-
-// The file's search indexes (virtual tables) and the triggers that feed them: built row by
-// row they cost many times the copy of the rows, and a restore onto a workstation builds them
-// in one pass with the other indexes (the server has no use for them).
-bool dropSearchIndexes(DbConnection &file, QString *reason)
-{
-    QSqlQuery query(file.database());
-    QStringList drops;
-    if (!query.exec(QStringLiteral("SELECT v.name, t.name FROM sqlite_schema v LEFT JOIN sqlite_schema t "
-                                   "ON t.type = 'trigger' AND instr(t.sql, v.name) > 0 "
-                                   "WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%'"))) {
-        *reason = DatabaseErrors::reason(query.lastError());
-        return false;
-    }
-    while (query.next()) {
-        if (!query.value(1).isNull())
-            drops << QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(query.value(1).toString());
-        drops << QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(query.value(0).toString());
-    }
-    query.finish();
-    drops.removeDuplicates();
-    // Triggers first: a trigger naming a dropped table would stay behind broken.
-    std::stable_partition(drops.begin(), drops.end(), [](const QString &sql) { return sql.startsWith(QLatin1String("DROP TRIGGER")); });
-    for (const QString &sql : std::as_const(drops)) {
-        QSqlError error;
-        if (!file.exec(sql, {}, &error)) {
-            *reason = DatabaseErrors::reason(error);
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -187,7 +153,7 @@ bool DatabaseBackup::copyRows(const QString &temporary, QString *reason)
     MaintenanceConnection target("target");
     if (!source.open(m_live.location(), reason) || !target.openFile(temporary, reason))
         return false;
-    if (!Schema::ensure(target, true, reason) || !dropSearchIndexes(target, reason))
+    if (!Schema::ensure(target, true, reason))
         return false;
     // The copy is a new file, checked and flushed once it is complete.
     QSqlError error;

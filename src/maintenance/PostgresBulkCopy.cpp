@@ -159,30 +159,6 @@ void appendFileValue(QByteArray &rows, sqlite3_stmt *row, int column, Type type,
     PgBulkConnection::appendField(rows, text, sqlite3_column_bytes(row, column), first);
 }
 
-// The indexes of a file's tables: a backup holds the rows, and the restore builds the indexes
-// in one pass each (see Schema::completeIndexes), as pg_restore does.
-bool dropFileIndexes(sqlite3 *db, QString *error)
-{
-    sqlite3_stmt *list = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL", -1, &list, nullptr)
-        != SQLITE_OK) {
-        *error = sqliteError(db);
-        return false;
-    }
-    QStringList names;
-    while (sqlite3_step(list) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
-    sqlite3_finalize(list);
-    for (const QString &name : names) {
-        const QByteArray drop = QStringLiteral("DROP INDEX \"%1\"").arg(name).toUtf8();
-        if (sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            *error = sqliteError(db);
-            return false;
-        }
-    }
-    return true;
-}
-
 bool execFile(sqlite3 *db, const QStringList &statements, QString *error)
 {
     for (const QString &sql : statements) {
@@ -192,6 +168,36 @@ bool execFile(sqlite3 *db, const QStringList &statements, QString *error)
         }
     }
     return true;
+}
+
+// A backup holds the rows without their indexes: the restore builds them in one pass each (see
+// Schema::completeIndexes), as pg_restore does. The search indexes are virtual tables fed by
+// triggers, built row by row they would cost many times the rows; the triggers go first, as a
+// trigger naming a dropped table would stay behind broken.
+bool dropFileIndexes(sqlite3 *db, QString *error)
+{
+    sqlite3_stmt *list = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT kind, name FROM ("
+                           "SELECT 1 AS step, 'TRIGGER' AS kind, t.name AS name FROM sqlite_schema t JOIN sqlite_schema v "
+                           "ON v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND instr(t.sql, v.name) > 0 "
+                           "WHERE t.type = 'trigger' "
+                           "UNION SELECT 2, 'TABLE', name FROM sqlite_schema WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%' "
+                           "UNION SELECT 3, 'INDEX', name FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL) "
+                           "ORDER BY step",
+                           -1, &list, nullptr)
+        != SQLITE_OK) {
+        *error = sqliteError(db);
+        return false;
+    }
+    QStringList drops;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        drops << QStringLiteral("DROP %1 IF EXISTS \"%2\"")
+                     .arg(QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))),
+                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1))));
+    }
+    sqlite3_finalize(list);
+    return execFile(db, drops, error);
 }
 
 qint64 fileRowCount(sqlite3 *db, const QString &table)

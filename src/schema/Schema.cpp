@@ -6,6 +6,7 @@
 #include "RepeatedStatement.h"
 #include "TableDefinitions.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -151,14 +152,22 @@ public:
     }
 
     // Whether an index of the schema is missing: a backup from the server holds only the rows.
+    // One query, as every start asks.
     bool lacksIndexes()
     {
+        QSqlQuery query(m_connection.database());
+        if (!m_connection.exec(query, m_dialect.indexNamesQuery(), {}, DbConnection::Access::Read))
+            return true;
+        QSet<QString> present;
+        while (query.next())
+            present.insert(query.value(0).toString());
+        const auto has = [&present](const QString &name) { return present.contains(name.toLower()); };
         for (const auto &index : indexDefinitions()) {
-            if (!indexExists(indexName(index)) && !(index.unique && indexExists(plainStandInName(index))))
+            if (!has(indexName(index)) && !(index.unique && has(plainStandInName(index))))
                 return true;
         }
         for (const ContainsIndex *index : searchIndexes()) {
-            if (!anyRow(m_dialect.containsIndexExistsQuery(), {{QStringLiteral(":name"), index->name()}}))
+            if (!has(index->name()))
                 return true;
         }
         return false;
