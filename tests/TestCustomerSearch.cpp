@@ -304,6 +304,32 @@ private slots:
         QVERIFY2(found > 500, qPrintable(QString::number(found)));
     }
 
+    // A key that a thousand customers hold is found another way on the server than one a few
+    // hold: both find what the LIKE finds, and so does a key of one piece held by none.
+    void commonAndRareKeysFindWhatLikeFinds_data() { TestHome::addEngineRows(); }
+    void commonAndRareKeysFindWhatLikeFinds()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        QVERIFY(data.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                                            "INSERT INTO custom (CustCode, Company, pinyin, pinyin_readings, Mobile) "
+                                            "SELECT 'K' || CAST(i AS TEXT), '格力空调' || CAST(i AS TEXT), 'glKT', 'glKT', "
+                                            "'1380' || CAST(i AS TEXT) FROM n")));
+        for (const QString &name : {QStringLiteral("阚晟"), QStringLiteral("阚晟空调"), QStringLiteral("小阚")}) {
+            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, pinyin_readings) values (:code, :name, 'ks', 'ks')"),
+                                 {{":code", name}, {":name", name}}));
+        }
+        const QList<QPair<QString, int>> keys = {{"空调", 1201}, {"kt", 1200}, {"KT", 1200}, {"阚晟", 2},
+                                                 {"张三", 0},   {"12", 33},   {"138", 1200}, {"调1", 312}};
+        for (const auto &[key, hits] : keys) {
+            const QStringList columns = {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile")};
+            const QStringList plain = SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, false);
+            QCOMPARE(plain.size(), hits);
+            QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
+        }
+    }
+
     // Every way a customer is written keeps the index in step: a new customer, a changed
     // searched column, a change of other columns only, a removal, a write undone, and the same
     // from another workstation; a database made before the index gets it, filled, on upgrade.

@@ -61,7 +61,7 @@ bool CustomerList::loadAll()
 bool CustomerList::loadContains(const QStringList &columns, const QString &key)
 {
     QVariantMap binds;
-    const QString found = customerSearchIndex().contains(m_data.dialect(), columns, key, QStringLiteral(":key"), &binds);
+    const QString found = customerSearchIndex().contains(m_data.dialect(), m_data.database(), columns, key, QStringLiteral(":key"), &binds);
     return load(searchStatement({found}, binds, seesAll()));
 }
 

@@ -3,7 +3,12 @@
 #include "ContainsIndex.h"
 #include "SqlDialect.h"
 
-SearchCriteria::SearchCriteria(const SqlDialect &dialect, const ContainsIndex *index) : m_dialect(&dialect), m_index(index) {}
+SearchCriteria::SearchCriteria(const SqlDialect &dialect) : m_dialect(&dialect) {}
+
+SearchCriteria::SearchCriteria(const SqlDialect &dialect, const ContainsIndex &index, const QSqlDatabase &db)
+    : m_dialect(&dialect), m_index(&index), m_db(db)
+{
+}
 
 QString SearchCriteria::nextPlaceholder() const
 {
@@ -34,7 +39,7 @@ void SearchCriteria::contains(const QString &column, const QString &text)
     if (text.isEmpty())
         return;
     if (m_index) {
-        add(m_index->contains(*m_dialect, {column}, text, nextPlaceholder(), &m_binds));
+        add(m_index->contains(*m_dialect, m_db, {column}, text, nextPlaceholder(), &m_binds));
         return;
     }
     const QString pattern = QLatin1Char('%') + SqlDialect::escapeLike(text) + QLatin1Char('%');

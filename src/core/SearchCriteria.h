@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -15,8 +16,9 @@ struct ContainsIndex;
 class SearchCriteria
 {
 public:
-    // "contains" on a column of index is looked up in it.
-    explicit SearchCriteria(const SqlDialect &dialect, const ContainsIndex *index = nullptr);
+    explicit SearchCriteria(const SqlDialect &dialect);
+    // "contains" on a column of index is looked up in it, on db.
+    SearchCriteria(const SqlDialect &dialect, const ContainsIndex &index, const QSqlDatabase &db);
 
     // Text conditions, without regard to letter case. An empty text adds nothing; blanks are
     // text and count.
@@ -44,7 +46,8 @@ private:
     void add(const QString &condition);
 
     const SqlDialect *m_dialect;
-    const ContainsIndex *m_index;
+    const ContainsIndex *m_index = nullptr;
+    QSqlDatabase m_db;
     QStringList m_conditions;
     QVariantMap m_binds;
 };

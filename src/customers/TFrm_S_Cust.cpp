@@ -124,7 +124,7 @@ void TFrm_S_Cust::fillUserCombo()
 
 SearchCriteria TFrm_S_Cust::criteria() const
 {
-    SearchCriteria criteria(m_data.dialect(), &customerSearchIndex());
+    SearchCriteria criteria(m_data.dialect(), customerSearchIndex(), m_data.database());
     // A text counts when it is not empty: blanks count too.
     const auto text = [](const QWidget *box) {
         if (const auto *edit = qobject_cast<const QLineEdit *>(box))

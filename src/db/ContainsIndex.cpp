@@ -33,8 +33,8 @@ QStringList ContainsIndex::pieces(const QString &key, int width)
     return found;
 }
 
-QString ContainsIndex::contains(const SqlDialect &dialect, const QStringList &searched, const QString &key,
-                                const QString &placeholder, QVariantMap *binds) const
+QString ContainsIndex::contains(const SqlDialect &dialect, const QSqlDatabase &db, const QStringList &searched,
+                                const QString &key, const QString &placeholder, QVariantMap *binds) const
 {
     binds->insert(placeholder, QLatin1Char('%') + SqlDialect::escapeLike(key) + QLatin1Char('%'));
     QStringList likes;
@@ -46,5 +46,5 @@ QString ContainsIndex::contains(const SqlDialect &dialect, const QStringList &se
     const QString like = likes.join(QStringLiteral(" OR "));
     if (indexed.contains(-1))
         return like;
-    return dialect.containsIndexCondition(*this, indexed, key, like, placeholder, binds);
+    return dialect.containsIndexCondition(db, *this, indexed, key, like, placeholder, binds);
 }

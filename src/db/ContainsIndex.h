@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QSqlDatabase;
 class SqlDialect;
 
 // An index that finds the rows whose text columns contain a key without reading the whole
@@ -34,7 +35,7 @@ struct ContainsIndex
     // The condition "one of columns contains key", without regard to letter case (the
     // dialect's LIKE), % _ and quotes literal. Typed text is bound to placeholders starting
     // with placeholder, added to binds. Columns that are not indexed are searched by the
-    // LIKE alone.
-    QString contains(const SqlDialect &dialect, const QStringList &searched, const QString &key,
+    // LIKE alone. db is the connection the condition will run on.
+    QString contains(const SqlDialect &dialect, const QSqlDatabase &db, const QStringList &searched, const QString &key,
                      const QString &placeholder, QVariantMap *binds) const;
 };

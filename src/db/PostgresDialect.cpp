@@ -20,6 +20,9 @@ constexpr qint64 SchemaLockKey = 7263514001;
 const QString PiecesFunction = QStringLiteral("as_search_grams");
 constexpr int Pair = 2;
 constexpr int DigitPiece = 3;
+// A key whose piece fewer rows than this hold is looked up and its rows fetched; one held
+// more often fills a screen sooner when the table is read in key order.
+constexpr int FewRows = 1000;
 
 // Places (from 1) of the digit columns, as the function takes them; typed, as the server
 // shows it in the index's definition.
@@ -39,6 +42,20 @@ QString piecesOfRow(const ContainsIndex &index)
 QString columnTag(int position)
 {
     return QString(QChar(u'a' + position));
+}
+
+// Whether fewer than FewRows rows hold what found (bound by binds) finds.
+bool holdsFewRows(const QSqlDatabase &db, const ContainsIndex &index, const QString &found, const QVariantMap &binds)
+{
+    // The planner cannot tell: it takes a piece missing from its sample of common pieces for
+    // a share of the table, and would read a rare name's table in key order to the end
+    // (seconds at a few million customers). Asking the index costs a few milliseconds.
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3) q")
+                      .arg(index.table, found, QString::number(FewRows)));
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    return query.exec() && query.next() && query.value(0).toInt() < FewRows;
 }
 } // namespace
 
@@ -207,34 +224,50 @@ QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const Con
     return statements;
 }
 
-QString PostgresDialect::containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                                const QString &like, const QString &placeholder, QVariantMap *binds) const
+QString PostgresDialect::containsIndexCondition(const QSqlDatabase &db, const ContainsIndex &index, const QList<int> &positions,
+                                                const QString &key, const QString &like, const QString &placeholder,
+                                                QVariantMap *binds) const
 {
     // A key shorter than a pair, or one whose lower case is longer than itself (its pieces
     // would not be the stored ones), is found by the LIKE alone.
     const qsizetype length = key.toUcs4().size();
     if (length < Pair || key.toLower().size() != key.size())
         return like;
-    QStringList anyColumn;
+    const auto bindPiece = [&](int position, const QString &piece, QVariantMap *pieceBinds) {
+        const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
+        binds->insert(bound, columnTag(position) + piece);
+        pieceBinds->insert(bound, columnTag(position) + piece);
+        // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
+        return QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+    };
+    QVariantMap pieceBinds;
     bool onePiece = true;
     for (const int position : positions) {
         const int width = index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
         onePiece = onePiece && length <= width;
-        QStringList all;
-        for (const QString &piece : ContainsIndex::pieces(key, width)) {
-            const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
-            binds->insert(bound, columnTag(position) + piece);
-            // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
-            all << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
-        }
-        anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
     }
-    const QString found = anyColumn.join(QStringLiteral(" OR "));
-    if (!onePiece)
+    if (!onePiece) {
+        QStringList anyColumn;
+        for (const int position : positions) {
+            const int width = index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
+            QStringList all;
+            for (const QString &piece : ContainsIndex::pieces(key, width))
+                all << bindPiece(position, piece, &pieceBinds);
+            anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("(%1) AND (%2)").arg(anyColumn.join(QStringLiteral(" OR ")), like);
+    }
+    // A key that is one stored piece: the rows holding it in any of the columns. Overlap
+    // rather than containment, as the index answers it exactly and no row's pieces are worked
+    // out again.
+    QStringList anyColumn;
+    for (const int position : positions)
+        anyColumn << bindPiece(position, key, &pieceBinds);
+    const QString found = QStringLiteral("%1 && ARRAY[%2]").arg(piecesOfRow(index), anyColumn.join(QStringLiteral(", ")));
+    if (holdsFewRows(db, index, found, pieceBinds))
         return QStringLiteral("(%1) AND (%2)").arg(found, like);
-    // A key that is one stored piece is found by the index alone. The LIKE stays as the cheap
-    // first test of a row read in key order, where working out the row's pieces costs far
-    // more; COALESCE hides it from the planner, which would count it as a second narrowing and
-    // look up tens of thousands of rows instead of reading the first screen in key order.
+    // Many rows hold it: the first screen is found sooner by reading in key order. The LIKE
+    // stays as the cheap first test of each row; COALESCE hides it from the planner, which
+    // would count it as a second narrowing and look up tens of thousands of rows.
     return QStringLiteral("(%1) AND COALESCE(%2, false)").arg(found, like);
 }

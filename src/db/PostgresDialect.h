@@ -30,8 +30,9 @@ public:
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QStringList containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const override;
-    QString containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                   const QString &like, const QString &placeholder, QVariantMap *binds) const override;
+    QString containsIndexCondition(const QSqlDatabase &db, const ContainsIndex &index, const QList<int> &positions,
+                                   const QString &key, const QString &like, const QString &placeholder,
+                                   QVariantMap *binds) const override;
     QString widenTextColumn(const QString &table, const QString &column, int size) const override;
     bool connectionAlive(QSqlDatabase &db) const override;
     QStringList tableNames(QSqlDatabase &db) const override;

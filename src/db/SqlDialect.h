@@ -65,9 +65,11 @@ public:
     // The condition "one of the columns at positions (of index.columns) contains key": like,
     // the plain LIKE of those columns, with the index narrowing the rows it is tried on. The
     // result is exactly like's. Texts are bound to placeholders starting with placeholder;
-    // like alone when the index cannot narrow the key.
-    virtual QString containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                           const QString &like, const QString &placeholder, QVariantMap *binds) const = 0;
+    // like alone when the index cannot narrow the key. db may be asked how many rows hold the
+    // key, where that decides how the engine had better find them.
+    virtual QString containsIndexCondition(const QSqlDatabase &db, const ContainsIndex &index, const QList<int> &positions,
+                                           const QString &key, const QString &like, const QString &placeholder,
+                                           QVariantMap *binds) const = 0;
     // Statement widening a text column to size characters; empty where lengths are not enforced.
     virtual QString widenTextColumn(const QString &table, const QString &column, int size) const = 0;
     // Settings kept in the database itself, made once it is known to be the program's own.

@@ -214,8 +214,9 @@ QStringList SqliteDialect::containsIndexStatements(QSqlDatabase &db, const Conta
     return statements;
 }
 
-QString SqliteDialect::containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                              const QString &like, const QString &placeholder, QVariantMap *binds) const
+QString SqliteDialect::containsIndexCondition(const QSqlDatabase &, const ContainsIndex &index, const QList<int> &positions,
+                                              const QString &key, const QString &like, const QString &placeholder,
+                                              QVariantMap *binds) const
 {
     if (key.isEmpty())
         return like;

@@ -28,8 +28,9 @@ public:
     QStringList rowVersionTrigger(const QString &table, const QString &keyColumn,
                                   const QString &versionColumn) const override;
     QStringList containsIndexStatements(QSqlDatabase &db, const ContainsIndex &index) const override;
-    QString containsIndexCondition(const ContainsIndex &index, const QList<int> &positions, const QString &key,
-                                   const QString &like, const QString &placeholder, QVariantMap *binds) const override;
+    QString containsIndexCondition(const QSqlDatabase &db, const ContainsIndex &index, const QList<int> &positions,
+                                   const QString &key, const QString &like, const QString &placeholder,
+                                   QVariantMap *binds) const override;
     QString widenTextColumn(const QString &, const QString &, int) const override { return QString(); }
     bool connectionAlive(QSqlDatabase &) const override { return true; }
     bool failedStatementAbortsTransaction() const override { return false; }

@@ -140,7 +140,7 @@ void TFrm_A_relation::layOutOrders()
 
 SearchCriteria TFrm_A_relation::criteria() const
 {
-    SearchCriteria criteria(m_data.dialect(), &repairOrderSearchIndex());
+    SearchCriteria criteria(m_data.dialect(), repairOrderSearchIndex(), m_data.database());
     criteria.contains(QStringLiteral("type"), m_ui->Combo_type->currentText());
     criteria.contains(QStringLiteral("code"), m_ui->Edit_tel->text());
     // The fee is matched as the text it reads as: 5 finds 5, 15 and 50.

@@ -64,7 +64,7 @@ inline QStringList values(QSqlDatabase db, const SqlDialect &dialect, const Cont
     QVariantMap binds;
     QString condition;
     if (indexed) {
-        condition = index.contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+        condition = index.contains(dialect, db, columns, key, QStringLiteral(":key"), &binds);
     } else {
         QStringList likes;
         for (const QString &column : columns)
@@ -92,7 +92,7 @@ inline bool usesIndex(QSqlDatabase db, const SqlDialect &dialect, const Contains
                       const QString &key)
 {
     QVariantMap binds;
-    const QString condition = index.contains(dialect, columns, key, QStringLiteral(":key"), &binds);
+    const QString condition = index.contains(dialect, db, columns, key, QStringLiteral(":key"), &binds);
     const bool postgres = dialect.name() == QLatin1String("PostgreSQL");
     // A few rows are read whole (or along the key's index) sooner than looked up: asked to
     // avoid both, the server shows whether it can look the key up at all.
