@@ -409,6 +409,36 @@ private slots:
         QCOMPARE(customers(f), (QStringList{"K1", "K2", "K3"}));
     }
 
+    // The disk fills while tens of thousands of rows are still on their way into the file: the
+    // backup stops with its reason instead of waiting for rows that no one takes, and leaves
+    // no file.
+    void diskFullHalfWayStopsTheBackup_data() { TestHome::addEngineRows(); }
+    void diskFullHalfWayStopsTheBackup()
+    {
+        QFETCH(QString, engine);
+        ServiceFixture f(engine);
+        f.main.session().logIn(QStringLiteral("Admin"));
+        f.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                             "INSERT INTO custom (CustCode, Company, Address) "
+                             "SELECT 'M' || CAST(i AS TEXT), '客户' || CAST(i AS TEXT), '长沙市五一大道' || CAST(i AS TEXT) || '号' FROM n"));
+        QTemporaryDir temporary;
+        const QString target = QDir(temporary.path()).filePath(todaysName());
+        MessageRecorder messages;
+        QVERIFY(inBackupWindow(f, [&](TFrm_Backup *dialog) {
+            chooseFolder(dialog, temporary.path());
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{2 * 1024 * 1024, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &small);
+            click(dialog, "Btn_Back");
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+        }));
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY2(messages.lastText().startsWith(QStringLiteral("备份失败!\n")), qPrintable(messages.lastText()));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(f.column(QStringLiteral("select count(*) from custom")).value(0).toInt(), 60002);
+    }
+
     // A backup killed half-way leaves its hidden file; the next backup removes it, but not a
     // file another backup is writing right now, nor files of other names.
     void leftoversOfKilledBackupsGo_data() { TestHome::addEngineRows(); }

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <charconv>
 #include <cctype>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -18,24 +19,27 @@ bool fail(QString *reason, const QString &text)
     return false;
 }
 
-// The text format's escapes back to their bytes (COPY writes only these and octal ones).
-void decodeField(const char *begin, const char *end, QByteArray &out)
+// The text format's escapes back to their bytes, in place, as no byte takes more room than
+// its escape. Most fields have none and are left as they are. Returns the decoded size.
+qsizetype decodeInPlace(char *begin, char *end)
 {
-    out.clear();
-    out.reserve(end - begin);
-    for (const char *p = begin; p < end; ++p) {
+    auto *first = static_cast<char *>(std::memchr(begin, '\\', size_t(end - begin)));
+    if (!first)
+        return end - begin;
+    char *out = first;
+    for (const char *p = first; p < end; ++p) {
         if (*p != '\\' || p + 1 == end) {
-            out.append(*p);
+            *out++ = *p;
             continue;
         }
         const char c = *++p;
         switch (c) {
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
-        case 'n': out.append('\n'); break;
-        case 'r': out.append('\r'); break;
-        case 't': out.append('\t'); break;
-        case 'v': out.append('\v'); break;
+        case 'b': *out++ = '\b'; break;
+        case 'f': *out++ = '\f'; break;
+        case 'n': *out++ = '\n'; break;
+        case 'r': *out++ = '\r'; break;
+        case 't': *out++ = '\t'; break;
+        case 'v': *out++ = '\v'; break;
         case 'x': {
             int value = 0;
             int digits = 0;
@@ -44,7 +48,7 @@ void decodeField(const char *begin, const char *end, QByteArray &out)
                 value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
                 ++digits;
             }
-            out.append(digits ? char(value) : 'x');
+            *out++ = digits ? char(value) : 'x';
             break;
         }
         default:
@@ -52,12 +56,13 @@ void decodeField(const char *begin, const char *end, QByteArray &out)
                 int value = c - '0';
                 for (int digits = 1; digits < 3 && p + 1 < end && p[1] >= '0' && p[1] <= '7'; ++digits)
                     value = value * 8 + (*++p - '0');
-                out.append(char(value));
+                *out++ = char(value);
             } else {
-                out.append(c);
+                *out++ = c;
             }
         }
     }
+    return out - begin;
 }
 
 } // namespace
@@ -160,21 +165,20 @@ bool PgBulkConnection::copyOut(const QString &sql, const std::function<bool(cons
     int size = 0;
     while ((size = PQgetCopyData(m_conn, &line, 0)) > 0) {
         if (accepted) {
-            // One line a row, ending in a newline; fields between tabs (escaped inside).
-            const char *end = line + size - (line[size - 1] == '\n' ? 1 : 0);
+            // One line a row, ending in a newline; fields between tabs (escaped inside). The
+            // line is ours until freed: its fields are decoded where they stand.
+            char *end = line + size - (line[size - 1] == '\n' ? 1 : 0);
             size_t count = 0;
-            for (const char *p = line;; ++count) {
-                const char *stop = p;
+            for (char *p = line;; ++count) {
+                char *stop = p;
                 while (stop < end && *stop != '\t')
                     ++stop;
                 if (fields.size() <= count)
                     fields.emplace_back();
                 Field &field = fields[count];
                 field.isNull = stop - p == 2 && p[0] == '\\' && p[1] == 'N';
-                if (field.isNull)
-                    field.text.clear();
-                else
-                    decodeField(p, stop, field.text);
+                field.data = p;
+                field.size = field.isNull ? 0 : decodeInPlace(p, stop);
                 if (stop == end)
                     break;
                 p = stop + 1;

@@ -35,10 +35,12 @@ public:
     // Runs a query and hands each of its rows (the columns' texts) to row.
     bool rows(const QString &sql, const std::function<void(const QList<QByteArray> &)> &row, QString *reason);
 
-    // One field of a row read by copyOut: its bytes, decoded; isNull for COPY's \N.
+    // One field of a row read by copyOut: its bytes, decoded, valid until the row is handed
+    // on; isNull for COPY's \N.
     struct Field
     {
-        QByteArray text;
+        const char *data = nullptr;
+        qsizetype size = 0;
         bool isNull = false;
     };
     using Row = std::vector<Field>;

@@ -1,5 +1,6 @@
 #include "PostgresBulkCopy.h"
 
+#include "BoundedQueue.h"
 #include "DatabaseErrors.h"
 #include "DbConnection.h"
 #include "PgBulkConnection.h"
@@ -10,7 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
-#include <cstdlib>
+#include <charconv>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -100,26 +102,57 @@ QByteArray sqliteDateTime(const QByteArray &server)
     return stored;
 }
 
-bool bindServerValue(sqlite3_stmt *insert, int index, Type type, const PgBulkConnection::Field &field)
+// One field of a batch of rows read from the server: where its decoded bytes lie in the
+// batch's bytes.
+struct FieldSpan
+{
+    qsizetype offset = 0;
+    qsizetype size = 0;
+    bool isNull = false;
+};
+
+// Rows of one table read from the server, on their way to the file.
+struct RowBatch
+{
+    int table = 0;
+    QByteArray bytes;
+    std::vector<FieldSpan> fields;
+    int rows = 0;
+    bool lastOfTable = false;
+};
+
+// Rows a batch holds, and batches read ahead of the file's writing.
+constexpr int BatchRows = 4096;
+constexpr std::size_t BatchesAhead = 4;
+
+bool bindServerValue(sqlite3_stmt *insert, int index, Type type, const char *text, const FieldSpan &field)
 {
     if (field.isNull)
         return sqlite3_bind_null(insert, index) == SQLITE_OK;
-    const QByteArray &text = field.text;
+    const char *end = text + field.size;
     switch (type) {
     case Type::AutoNumber:
-    case Type::Integer: return sqlite3_bind_int64(insert, index, std::strtoll(text.constData(), nullptr, 10)) == SQLITE_OK;
+    case Type::Integer: {
+        qint64 value = 0;
+        std::from_chars(text, end, value);
+        return sqlite3_bind_int64(insert, index, value) == SQLITE_OK;
+    }
     case Type::Float:
-    case Type::Money: return sqlite3_bind_double(insert, index, std::strtod(text.constData(), nullptr)) == SQLITE_OK;
-    case Type::Boolean: return sqlite3_bind_int(insert, index, text == "t" ? 1 : 0) == SQLITE_OK;
+    case Type::Money: {
+        double value = 0;
+        std::from_chars(text, end, value);
+        return sqlite3_bind_double(insert, index, value) == SQLITE_OK;
+    }
+    case Type::Boolean: return sqlite3_bind_int(insert, index, field.size == 1 && text[0] == 't' ? 1 : 0) == SQLITE_OK;
     case Type::DateTime: {
-        const QByteArray stored = sqliteDateTime(text);
+        const QByteArray stored = sqliteDateTime(QByteArray(text, field.size));
         return sqlite3_bind_text(insert, index, stored.constData(), int(stored.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     case Type::Text:
     case Type::Memo: break;
     }
-    // The row's fields stay as they are until the row is stepped: SQLite need not copy them.
-    return sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_STATIC) == SQLITE_OK;
+    // The batch stays as it is until its rows are stepped: SQLite need not copy the text.
+    return sqlite3_bind_text(insert, index, text, int(field.size), SQLITE_STATIC) == SQLITE_OK;
 }
 
 // A stored value of the file as the server's column takes it. Values of another type than the
@@ -245,53 +278,114 @@ bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file
         || !dropFileIndexes(db, error) || !run(file, file.dialect().emptyTables(RowCopy::tables()), error))
         return false;
 
+    struct CopiedTable
+    {
+        QString name;
+        Columns columns;
+        QString autoNumber;  // the key column whose counter follows the highest key, if any
+    };
+    std::vector<CopiedTable> tables;
     for (const auto &table : tableDefinitions()) {
         const QString name = QString::fromLatin1(table.name);
         if (!RowCopy::tables().contains(name))
             continue;
-        const Columns columns = sharedColumns(table, onServer, inFile);
+        Columns columns = sharedColumns(table, onServer, inFile);
         if (columns.names.isEmpty())
             continue;
-        QStringList marks;
-        for (int i = 0; i < columns.names.size(); ++i)
-            marks << QStringLiteral("?");
-        sqlite3_stmt *insert = nullptr;
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(name, columns.names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
-        if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr) != SQLITE_OK) {
-            *error = tableFailure(name, sqliteError(db));
-            return false;
-        }
-        QString failure;
-        const bool copied = server.copyOut(
-            QStringLiteral("COPY %1 (%2) TO STDOUT").arg(name, columns.names.join(QLatin1Char(','))),
-            [&](const PgBulkConnection::Row &row) {
-                for (int c = 0; c < columns.types.size(); ++c) {
-                    if (!bindServerValue(insert, c + 1, columns.types.at(c), row.at(c))) {
-                        failure = sqliteError(db);
-                        return false;
+        const bool autoNumber = table.columns.front().type == Type::AutoNumber;
+        tables.push_back({name, std::move(columns), autoNumber ? QString::fromLatin1(table.columns.front().name) : QString()});
+    }
+
+    // The server's rows are read and decoded on a thread of their own while this one writes
+    // them into the file: each side takes about as long as the other.
+    BoundedQueue<RowBatch> batches(BatchesAhead);
+    int failedTable = -1;
+    QString readFailure;
+    std::thread reader([&] {
+        for (int t = 0; t < int(tables.size()); ++t) {
+            const Columns &columns = tables[t].columns;
+            RowBatch batch{t};
+            const bool read = server.copyOut(
+                QStringLiteral("COPY %1 (%2) TO STDOUT").arg(tables[t].name, columns.names.join(QLatin1Char(','))),
+                [&](const PgBulkConnection::Row &row) {
+                    for (const PgBulkConnection::Field &field : row) {
+                        batch.fields.push_back({batch.bytes.size(), field.size, field.isNull});
+                        batch.bytes.append(field.data, field.size);
                     }
-                }
-                const int stepped = sqlite3_step(insert);
-                sqlite3_reset(insert);
-                if (stepped != SQLITE_DONE) {
-                    failure = sqliteError(db);
-                    return false;
-                }
-                if (++done % 8192 == 0 && progress)
-                    progress(done, total);
-                return true;
-            },
-            &failure);
-        sqlite3_finalize(insert);
-        if (!copied) {
-            *error = tableFailure(name, failure);
-            return false;
+                    if (++batch.rows < BatchRows)
+                        return true;
+                    const bool taken = batches.push(std::move(batch));
+                    batch = RowBatch{t};
+                    return taken;
+                },
+                &readFailure);
+            batch.lastOfTable = true;
+            if (!read || !batches.push(std::move(batch))) {
+                failedTable = t;
+                break;
+            }
         }
-        if (table.columns.front().type == Type::AutoNumber
-            && !run(file, file.dialect().followHighestKey(name, QString::fromLatin1(table.columns.front().name)), error))
-            return false;
+        batches.close();
+    });
+
+    int finishedTables = 0;
+    sqlite3_stmt *insert = nullptr;
+    QString writeFailure;
+    while (const std::optional<RowBatch> batch = batches.pop()) {
+        const CopiedTable &table = tables[batch->table];
+        const int width = int(table.columns.types.size());
+        if (!insert) {
+            const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table.name, table.columns.names.join(QLatin1Char(',')),
+                                            QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')))
+                                       .toUtf8();
+            if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr) != SQLITE_OK) {
+                writeFailure = tableFailure(table.name, sqliteError(db));
+                break;
+            }
+        }
+        if (batch->fields.size() != size_t(batch->rows) * size_t(width)) {
+            writeFailure = tableFailure(table.name, QStringLiteral("服务器送来的列数不对"));
+            break;
+        }
+        for (int r = 0; r < batch->rows && writeFailure.isEmpty(); ++r) {
+            for (int c = 0; c < width; ++c) {
+                const FieldSpan &field = batch->fields[size_t(r) * width + c];
+                if (!bindServerValue(insert, c + 1, table.columns.types.at(c), batch->bytes.constData() + field.offset, field)) {
+                    writeFailure = tableFailure(table.name, sqliteError(db));
+                    break;
+                }
+            }
+            if (!writeFailure.isEmpty())
+                break;
+            const int stepped = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (stepped != SQLITE_DONE)
+                writeFailure = tableFailure(table.name, sqliteError(db));
+            else if (++done % 8192 == 0 && progress)
+                progress(done, total);
+        }
+        if (!writeFailure.isEmpty())
+            break;
+        if (batch->lastOfTable) {
+            sqlite3_finalize(insert);
+            insert = nullptr;
+            ++finishedTables;
+            if (!table.autoNumber.isEmpty() && !run(file, file.dialect().followHighestKey(table.name, table.autoNumber), &writeFailure))
+                break;
+        }
+    }
+    if (!writeFailure.isEmpty())
+        batches.cancel();
+    reader.join();
+    sqlite3_finalize(insert);
+    if (!writeFailure.isEmpty()) {
+        *error = writeFailure;
+        return false;
+    }
+    if (finishedTables != int(tables.size())) {
+        *error = tableFailure(tables[failedTable < 0 ? finishedTables : failedTable].name, readFailure);
+        return false;
     }
     if (progress)
         progress(done, total);
