@@ -2,12 +2,16 @@
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
 #include "SearchIndexCheck.h"
+#include "StatementCanceller.h"
 #include "TFrm_Data.h"
 #include "TestHome.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 // The shared data sets: windows of rows, current row, master link, sorting, sums, locating
 // and the pending-changes mode of the goods lines.
@@ -57,6 +61,46 @@ private slots:
         QVERIFY(customers->locate(QStringLiteral("CustCode"), QStringLiteral("C10")));
         QCOMPARE(customers->currentRow(), count - 10);
         QVERIFY(customers->cachedRowCount() <= DataSet::PageSize * DataSet::MaxCachedPages);
+    }
+
+    // A read that no one waits for any more (the background read of a list searched again)
+    // is stopped where it runs, not left to run to its end; the connection stays usable.
+    void abandonedReadStopsWhereItRuns_data() { TestHome::addEngineRows(); }
+    void abandonedReadStopsWhereItRuns()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        // Minutes of counting, unless stopped.
+        const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
+                                               "SELECT count(*) FROM n");
+        StatementCanceller canceller;
+        std::atomic_bool done{false};
+        bool refused = false;
+        bool usableAfter = false;
+        QThread *thread = QThread::create([&] {
+            {
+                DbConnection reader(QStringLiteral("abandoned-read"));
+                QString reason;
+                if (reader.open(data.connection().location(), &reason)) {
+                    canceller.attach(reader.database());
+                    QSqlQuery query(reader.database());
+                    refused = !query.exec(endless);
+                    canceller.detach();
+                    usableAfter = query.exec(QStringLiteral("SELECT 1")) && query.next();
+                }
+                reader.database().close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("abandoned-read"));
+            done = true;
+        });
+        thread->start();
+        // Asked again until it stops: the first asking may come before the statement started.
+        QTRY_VERIFY_WITH_TIMEOUT((canceller.cancel(), done.load()), 30000);
+        thread->wait();
+        delete thread;
+        QVERIFY(refused);
+        QVERIFY(usableAfter);
     }
 
     // A long list shows its first screen at once; whatever asks for the whole list before the

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DbConnection.h"
+#include "StatementCanceller.h"
 #include "TableDefinitions.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,7 @@ struct DataSet::Loading
 {
     QThread *thread = nullptr;
     std::shared_ptr<std::atomic_bool> cancelled;
+    std::shared_ptr<StatementCanceller> canceller;
     std::shared_ptr<KeySnapshot> result;
     QStringList summed;
 };
@@ -301,13 +303,14 @@ void DataSet::startLoading(const QStringList &summed)
     static std::atomic_int serial{0};
     auto loading = std::make_unique<Loading>();
     loading->cancelled = std::make_shared<std::atomic_bool>(false);
+    loading->canceller = std::make_shared<StatementCanceller>();
     loading->result = std::make_shared<KeySnapshot>();
     loading->summed = summed;
     const auto begun = std::make_shared<QSemaphore>();
     const QString connectionName = QStringLiteral("%1-keys-%2").arg(m_connection->connectionName()).arg(++serial);
     loading->thread = QThread::create([location = m_connection->location(), connectionName, begun, table = m_table,
                                        sql = keySnapshotSql(summed), binds = m_binds, columns = int(summed.size()),
-                                       result = loading->result, cancelled = loading->cancelled] {
+                                       result = loading->result, cancelled = loading->cancelled, canceller = loading->canceller] {
         {
             DbConnection reader(connectionName);
             QString reason;
@@ -325,7 +328,10 @@ void DataSet::startLoading(const QStringList &summed)
             }
             begun->release();
             if (reading) {
-                *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
+                canceller->attach(reader.database());
+                if (!canceller->isCancelled())
+                    *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
+                canceller->detach();
                 QSqlQuery(reader.database()).exec(QStringLiteral("ROLLBACK"));
             }
             // Closed as it is: the storage's end-of-run tidying is the main connection's.
@@ -395,6 +401,8 @@ void DataSet::stopLoading()
         return;
     const std::unique_ptr<Loading> loading = std::move(m_loading);
     *loading->cancelled = true;
+    // The server would read the whole list for no one.
+    loading->canceller->cancel();
     QThread *thread = loading->thread;
     m_abandoned << thread;
     connect(thread, &QThread::finished, this, [this, thread] {

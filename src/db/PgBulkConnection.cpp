@@ -73,15 +73,24 @@ PgBulkConnection::~PgBulkConnection()
         PQfinish(m_conn);
 }
 
+pg_conn *PgBulkConnection::handleOf(const QSqlDatabase &db)
+{
+    // Qt 6 names the handle's type by the structure the libpq typedef stands for.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
 std::unique_ptr<PgBulkConnection> PgBulkConnection::borrow(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    PGconn *connection = handleOf(db);
+    if (!connection)
         return nullptr;
     auto borrowed = std::make_unique<PgBulkConnection>();
-    borrowed->m_conn = *static_cast<PGconn *const *>(handle.constData());
+    borrowed->m_conn = connection;
     borrowed->m_owned = false;
-    return borrowed->m_conn ? std::move(borrowed) : nullptr;
+    return borrowed;
 }
 
 QString PgBulkConnection::lastError() const

@@ -29,6 +29,8 @@ public:
     // The PostgreSQL connection under a Qt connection, borrowed (not closed here): its COPY
     // runs inside the Qt connection's transaction. Null when db is not on PostgreSQL.
     static std::unique_ptr<PgBulkConnection> borrow(const QSqlDatabase &db);
+    // The libpq connection under a Qt connection; null when db is not on PostgreSQL.
+    static pg_conn *handleOf(const QSqlDatabase &db);
 
     // Runs statements that return nothing the caller reads; false with the server's reason.
     bool exec(const QString &sql, QString *reason);
