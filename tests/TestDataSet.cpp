@@ -71,8 +71,8 @@ private slots:
         QFETCH(QString, engine);
         TestHome home(engine);
         TFrm_Data data(home.path());
-        // Minutes of counting, unless stopped.
-        const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
+        // A minute of counting, unless stopped.
+        const QString longCount = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000000) "
                                                "SELECT count(*) FROM n");
         StatementCanceller canceller;
         std::atomic_bool done{false};
@@ -85,7 +85,7 @@ private slots:
                 if (reader.open(data.connection().location(), &reason)) {
                     canceller.attach(reader.database());
                     QSqlQuery query(reader.database());
-                    refused = !query.exec(endless);
+                    refused = !query.exec(longCount);
                     canceller.detach();
                     usableAfter = query.exec(QStringLiteral("SELECT 1")) && query.next();
                 }
