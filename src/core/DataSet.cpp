@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -51,6 +52,9 @@ QString keyList(const QVector<qint64> &keys)
     return texts.join(QLatin1Char(','));
 }
 
+// How often a background read no one waits for is asked again to stop, until it has.
+constexpr int CancelAgainMs = 100;
+
 } // namespace
 
 struct DataSet::Loading
@@ -71,9 +75,10 @@ DataSet::DataSet(const QString &name, DbConnection *connection, QObject *parent)
 DataSet::~DataSet()
 {
     stopLoading();
-    for (QThread *thread : std::as_const(m_abandoned)) {
-        thread->wait();
-        delete thread;
+    for (const std::unique_ptr<Loading> &loading : m_abandoned) {
+        while (!loading->thread->wait(CancelAgainMs))
+            loading->canceller->cancel();
+        delete loading->thread;
     }
 }
 
@@ -399,21 +404,30 @@ void DataSet::stopLoading()
 {
     if (!m_loading)
         return;
-    const std::unique_ptr<Loading> loading = std::move(m_loading);
+    std::unique_ptr<Loading> loading = std::move(m_loading);
     *loading->cancelled = true;
     // The server would read the whole list for no one.
     loading->canceller->cancel();
     QThread *thread = loading->thread;
-    m_abandoned << thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_abandoned.removeOne(thread))
-            thread->deleteLater();
-    });
     if (thread->isFinished()) {
-        m_abandoned.removeOne(thread);
         thread->wait();
         delete thread;
+        return;
     }
+    // Asked again until it ends: an asking that reaches the server just before the statement
+    // does is lost.
+    auto *again = new QTimer(thread);
+    connect(again, &QTimer::timeout, again, [canceller = loading->canceller] { canceller->cancel(); });
+    again->start(CancelAgainMs);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        const auto it = std::find_if(m_abandoned.begin(), m_abandoned.end(),
+                                     [thread](const std::unique_ptr<Loading> &abandoned) { return abandoned->thread == thread; });
+        if (it != m_abandoned.end()) {
+            thread->deleteLater();
+            m_abandoned.erase(it);
+        }
+    });
+    m_abandoned.push_back(std::move(loading));
 }
 
 bool DataSet::loadAll()

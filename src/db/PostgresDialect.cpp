@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 // Any fixed number of our own: programs starting at once take turns on the schema.
@@ -240,26 +241,23 @@ QString PostgresDialect::containsIndexCondition(const QSqlDatabase &db, const Co
         // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
         return QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
     };
+    const auto width = [&](int position) {
+        return index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
+    };
     QVariantMap pieceBinds;
-    bool onePiece = true;
-    for (const int position : positions) {
-        const int width = index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
-        onePiece = onePiece && length <= width;
-    }
+    const bool onePiece = std::all_of(positions.cbegin(), positions.cend(), [&](int position) { return length <= width(position); });
     if (!onePiece) {
         QStringList anyColumn;
         for (const int position : positions) {
-            const int width = index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
             QStringList all;
-            for (const QString &piece : ContainsIndex::pieces(key, width))
+            for (const QString &piece : ContainsIndex::pieces(key, width(position)))
                 all << bindPiece(position, piece, &pieceBinds);
             anyColumn << QStringLiteral("%1 @> ARRAY[%2]").arg(piecesOfRow(index), all.join(QStringLiteral(", ")));
         }
         return QStringLiteral("(%1) AND (%2)").arg(anyColumn.join(QStringLiteral(" OR ")), like);
     }
-    // A key that is one stored piece: the rows holding it in any of the columns. Overlap
-    // rather than containment, as the index answers it exactly and no row's pieces are worked
-    // out again.
+    // A key that is one stored piece: the rows holding it in any of the columns, which the
+    // index answers exactly.
     QStringList anyColumn;
     for (const int position : positions)
         anyColumn << bindPiece(position, key, &pieceBinds);
