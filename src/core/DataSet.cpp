@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -52,9 +51,6 @@ QString keyList(const QVector<qint64> &keys)
     return texts.join(QLatin1Char(','));
 }
 
-// How often a background read no one waits for is asked again to stop, until it has.
-constexpr int CancelAgainMs = 100;
-
 } // namespace
 
 struct DataSet::Loading
@@ -76,8 +72,7 @@ DataSet::~DataSet()
 {
     stopLoading();
     for (const std::unique_ptr<Loading> &loading : m_abandoned) {
-        while (!loading->thread->wait(CancelAgainMs))
-            loading->canceller->cancel();
+        loading->thread->wait();
         delete loading->thread;
     }
 }
@@ -414,11 +409,6 @@ void DataSet::stopLoading()
         delete thread;
         return;
     }
-    // Asked again until it ends: an asking that reaches the server just before the statement
-    // does is lost.
-    auto *again = new QTimer(thread);
-    connect(again, &QTimer::timeout, again, [canceller = loading->canceller] { canceller->cancel(); });
-    again->start(CancelAgainMs);
     connect(thread, &QThread::finished, this, [this, thread] {
         const auto it = std::find_if(m_abandoned.begin(), m_abandoned.end(),
                                      [thread](const std::unique_ptr<Loading> &abandoned) { return abandoned->thread == thread; });

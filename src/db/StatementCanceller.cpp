@@ -3,12 +3,19 @@
 #include "PgBulkConnection.h"
 #include "SqliteHandle.h"
 
+#include <chrono>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+namespace {
+constexpr std::chrono::milliseconds AskAgain{50};
+} // namespace
 
 StatementCanceller::~StatementCanceller()
 {
     detach();
+    if (m_asking.joinable())
+        m_asking.join();
 }
 
 void StatementCanceller::attach(const QSqlDatabase &db)
@@ -17,6 +24,7 @@ void StatementCanceller::attach(const QSqlDatabase &db)
     m_file = sqliteHandle(db);
     if (PGconn *connection = PgBulkConnection::handleOf(db))
         m_server = PQgetCancel(connection);
+    m_attached = true;
 }
 
 void StatementCanceller::detach()
@@ -26,12 +34,28 @@ void StatementCanceller::detach()
         PQfreeCancel(m_server);
     m_server = nullptr;
     m_file = nullptr;
+    m_attached = false;
+    m_detached.notify_all();
 }
 
 void StatementCanceller::cancel()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
+    if (!m_attached || m_asking.joinable())
+        return;
+    ask();
+    m_asking = std::thread([this] { keepAsking(); });
+}
+
+bool StatementCanceller::isCancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+void StatementCanceller::ask()
+{
     if (m_file)
         sqlite3_interrupt(m_file);
     if (m_server) {
@@ -40,8 +64,9 @@ void StatementCanceller::cancel()
     }
 }
 
-bool StatementCanceller::isCancelled() const
+void StatementCanceller::keepAsking()
 {
-    std::lock_guard lock(m_mutex);
-    return m_cancelled;
+    std::unique_lock lock(m_mutex);
+    while (!m_detached.wait_for(lock, AskAgain, [this] { return !m_attached; }))
+        ask();
 }
