@@ -64,7 +64,8 @@ private slots:
     }
 
     // A read that no one waits for any more (the background read of a list searched again)
-    // is stopped where it runs, not left to run to its end; the connection stays usable.
+    // is stopped where it runs, not left to run to its end nor run again elsewhere; the
+    // connection stays usable.
     void abandonedReadStopsWhereItRuns_data() { TestHome::addEngineRows(); }
     void abandonedReadStopsWhereItRuns()
     {
@@ -82,11 +83,13 @@ private slots:
             {
                 DbConnection reader(QStringLiteral("abandoned-read"));
                 QString reason;
-                if (reader.open(data.connection().location(), &reason)) {
+                if (reader.open(data.connection().location(), &reason) && reader.beginSnapshot()) {
                     canceller.attach(reader.database());
                     QSqlQuery query(reader.database());
-                    refused = !query.exec(longCount);
+                    // Not run again on a connection opened anew, outside the snapshot.
+                    refused = !reader.exec(query, longCount, {}, DbConnection::Access::Read);
                     canceller.detach();
+                    reader.rollback();
                     usableAfter = query.exec(QStringLiteral("SELECT 1")) && query.next();
                 }
                 reader.database().close();

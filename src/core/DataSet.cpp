@@ -319,10 +319,9 @@ void DataSet::startLoading(const QStringList &summed)
                 // One consistent state of the database for the whole read, taken by its first
                 // read, before the list is shown; however long the keys then take to come.
                 QSqlQuery start(reader.database());
-                reading = start.exec(reader.dialect().beginSnapshot())
-                          && start.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table));
-                if (!reading)
-                    result->error = start.lastError();
+                reading = reader.beginSnapshot(&result->error)
+                          && reader.exec(start, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table), {},
+                                         DbConnection::Access::Read, &result->error);
             } else {
                 result->error = QSqlError(reason, reason, QSqlError::ConnectionError);
             }
@@ -332,7 +331,7 @@ void DataSet::startLoading(const QStringList &summed)
                 if (!canceller->isCancelled())
                     *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
                 canceller->detach();
-                QSqlQuery(reader.database()).exec(QStringLiteral("ROLLBACK"));
+                reader.rollback();
             }
             // Closed as it is: the storage's end-of-run tidying is the main connection's.
             reader.database().close();

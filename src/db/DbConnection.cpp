@@ -178,6 +178,15 @@ bool DbConnection::beginTransaction(QSqlError *error)
     return true;
 }
 
+bool DbConnection::beginSnapshot(QSqlError *error)
+{
+    QSqlQuery query(database());
+    if (!exec(query, m_dialect->beginSnapshot(), {}, Access::Read, error))
+        return false;
+    m_inTransaction = true;
+    return true;
+}
+
 bool DbConnection::commit(QSqlError *error, bool *outcomeUnknown)
 {
     QSqlQuery query(database());

@@ -45,6 +45,9 @@ public:
     bool exec(const QString &sql, const QVariantMap &binds = {}, QSqlError *error = nullptr);
 
     bool beginTransaction(QSqlError *error = nullptr);
+    // A read-only transaction whose reads all see one state of the database. A statement that
+    // fails inside it is not run again on a connection opened anew, which would see another.
+    bool beginSnapshot(QSqlError *error = nullptr);
     // False when the transaction did not commit; outcomeUnknown (when given) is set when the
     // COMMIT was sent but its answer never came back (the server went away meanwhile): the
     // transaction may have been stored.
