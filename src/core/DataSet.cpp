@@ -183,13 +183,12 @@ QString DataSet::keySnapshotSql(const QStringList &summed) const
     return QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %3").arg(columns.join(QStringLiteral(", ")), source(), snapshotOrder());
 }
 
-DataSet::KeySnapshot DataSet::readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
-                                              int summedColumns, const std::atomic_bool &cancelled)
+DataSet::KeySnapshot DataSet::readKeySnapshot(DbConnection &connection, QSqlQuery &query, const QString &sql,
+                                              const QVariantMap &binds, int summedColumns, const std::atomic_bool &cancelled)
 {
     // The footer's sums come from the pass that reads the keys: one scan, and sums of exactly
     // the snapshot's rows.
     KeySnapshot snapshot;
-    QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     if (!connection.exec(query, sql, binds, DbConnection::Access::Read, &snapshot.error))
         return snapshot;
@@ -231,7 +230,8 @@ bool DataSet::readKeys()
 {
     const QStringList summed = m_sumsValid ? QStringList() : summaryColumns();
     const std::atomic_bool never{false};
-    KeySnapshot snapshot = readKeySnapshot(*m_connection, keySnapshotSql(summed), m_binds, int(summed.size()), never);
+    QSqlQuery query(m_connection->database());
+    KeySnapshot snapshot = readKeySnapshot(*m_connection, query, keySnapshotSql(summed), m_binds, int(summed.size()), never);
     if (!snapshot.ok) {
         setError(snapshot.error);
         return false;
@@ -328,10 +328,14 @@ void DataSet::startLoading(const QStringList &summed)
             begun->release();
             if (reading) {
                 canceller->attach(reader.database());
+                QSqlQuery query(reader.database());
                 if (!canceller->isCancelled())
-                    *result = readKeySnapshot(reader, sql, binds, columns, *cancelled);
+                    *result = readKeySnapshot(reader, query, sql, binds, columns, *cancelled);
                 canceller->detach();
+                // Before the statement is let go: the server frees it only outside a failed
+                // transaction.
                 reader.rollback();
+                query = QSqlQuery();
             }
             // Closed as it is: the storage's end-of-run tidying is the main connection's.
             reader.database().close();
@@ -360,7 +364,8 @@ void DataSet::finishLoading()
     if (!snapshot.ok) {
         // The connection of its own was refused: the keys are read here.
         const std::atomic_bool never{false};
-        snapshot = readKeySnapshot(*m_connection, keySnapshotSql(loading->summed), m_binds, int(loading->summed.size()),
+        QSqlQuery query(m_connection->database());
+        snapshot = readKeySnapshot(*m_connection, query, keySnapshotSql(loading->summed), m_binds, int(loading->summed.size()),
                                    never);
     }
     if (!snapshot.ok) {

@@ -187,8 +187,9 @@ private:
     bool readKeys();
     // The statement reading the keys and the given summed columns in the snapshot's order.
     QString keySnapshotSql(const QStringList &summed) const;
-    static KeySnapshot readKeySnapshot(DbConnection &connection, const QString &sql, const QVariantMap &binds,
-                                       int summedColumns, const std::atomic_bool &cancelled);
+    // Runs sql in query, which the caller lets go of when the connection can free it.
+    static KeySnapshot readKeySnapshot(DbConnection &connection, QSqlQuery &query, const QString &sql,
+                                       const QVariantMap &binds, int summedColumns, const std::atomic_bool &cancelled);
     void takeKeySnapshot(KeySnapshot snapshot, const QStringList &summed);
     QStringList summaryColumns() const;
     // The first screen; false on a failed read. Starts the background read when more follow.
