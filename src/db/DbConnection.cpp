@@ -168,23 +168,24 @@ bool DbConnection::reopen(QString *reason)
     return m_dialect->prepareConnection(db, reason);
 }
 
-bool DbConnection::beginTransaction(QSqlError *error)
+bool DbConnection::begin(const QString &statement, QSqlError *error)
 {
     QSqlQuery query(database());
     // The transaction begins on a connection known to be alive, or on one opened again.
-    if (!exec(query, m_dialect->beginWriteTransaction(), {}, Access::Read, error))
+    if (!exec(query, statement, {}, Access::Read, error))
         return false;
     m_inTransaction = true;
     return true;
 }
 
+bool DbConnection::beginTransaction(QSqlError *error)
+{
+    return begin(m_dialect->beginWriteTransaction(), error);
+}
+
 bool DbConnection::beginSnapshot(QSqlError *error)
 {
-    QSqlQuery query(database());
-    if (!exec(query, m_dialect->beginSnapshot(), {}, Access::Read, error))
-        return false;
-    m_inTransaction = true;
-    return true;
+    return begin(m_dialect->beginSnapshot(), error);
 }
 
 bool DbConnection::commit(QSqlError *error, bool *outcomeUnknown)

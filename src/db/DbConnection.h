@@ -69,6 +69,7 @@ signals:
 private:
     bool run(QSqlQuery &query, const QString &sql, const QVariantMap &binds);
     // After a failed statement: true when the connection is gone (and was tried again).
+    bool begin(const QString &statement, QSqlError *error);
     bool recoverLostConnection(bool *reopened);
     bool reopen(QString *reason);
 
