@@ -78,7 +78,10 @@ QString PostgresDialect::columnType(ColumnType type, int size) const
 bool PostgresDialect::prepareConnection(QSqlDatabase &db, QString *error) const
 {
     QSqlQuery query(db);
-    for (const char *sql : {"SET client_encoding TO 'UTF8'", "SET client_min_messages TO warning"}) {
+    // Memory for a statement's sorts and bitmaps: with the server's default of 4 MB the rows of
+    // a key a hundred thousand customers hold no longer fit, and each row's search pieces are
+    // then worked out again (hundreds of milliseconds a search).
+    for (const char *sql : {"SET client_encoding TO 'UTF8'", "SET client_min_messages TO warning", "SET work_mem TO '32MB'"}) {
         if (!query.exec(QString::fromLatin1(sql))) {
             if (error)
                 *error = query.lastError().text();
