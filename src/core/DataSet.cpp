@@ -71,9 +71,9 @@ DataSet::DataSet(const QString &name, DbConnection *connection, QObject *parent)
 DataSet::~DataSet()
 {
     stopLoading();
-    for (const std::unique_ptr<Loading> &loading : m_abandoned) {
-        loading->thread->wait();
-        delete loading->thread;
+    for (QThread *thread : std::as_const(m_abandoned)) {
+        thread->wait();
+        delete thread;
     }
 }
 
@@ -403,25 +403,21 @@ void DataSet::stopLoading()
 {
     if (!m_loading)
         return;
-    std::unique_ptr<Loading> loading = std::move(m_loading);
+    const std::unique_ptr<Loading> loading = std::move(m_loading);
     *loading->cancelled = true;
     // The server would read the whole list for no one.
     loading->canceller->cancel();
     QThread *thread = loading->thread;
+    m_abandoned << thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_abandoned.removeOne(thread))
+            thread->deleteLater();
+    });
     if (thread->isFinished()) {
+        m_abandoned.removeOne(thread);
         thread->wait();
         delete thread;
-        return;
     }
-    connect(thread, &QThread::finished, this, [this, thread] {
-        const auto it = std::find_if(m_abandoned.begin(), m_abandoned.end(),
-                                     [thread](const std::unique_ptr<Loading> &abandoned) { return abandoned->thread == thread; });
-        if (it != m_abandoned.end()) {
-            thread->deleteLater();
-            m_abandoned.erase(it);
-        }
-    });
-    m_abandoned.push_back(std::move(loading));
 }
 
 bool DataSet::loadAll()

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class DbConnection;
 class QSqlQuery;
@@ -236,7 +235,7 @@ private:
     QVector<qint64> m_keys;
     std::unique_ptr<Loading> m_loading;
     // Background reads of earlier openings still finishing after a reopen.
-    std::vector<std::unique_ptr<Loading>> m_abandoned;
+    QList<QThread *> m_abandoned;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse;         // least to most recently used
 
