@@ -151,7 +151,7 @@ int main(int argc, char *argv[])
     print(home.isPostgres() ? QStringLiteral("psql: count and fee sum (reference)") : QStringLiteral("sqlite3: count and fee sum (reference)"),
           shellCount, QStringLiteral("ratio %1").arg(whole.median() / shellCount.median(), 0, 'f', 2));
     const Timing shellScreen = repeat(times, [&] {
-        return shellRun(home, QStringLiteral("select * from T_Schedule order by ScheduleID limit %1").arg(DataSet::PageSize + 1));
+        return shellRun(home, QStringLiteral("select * from T_Schedule order by ScheduleID limit %1").arg(DataSet::FirstScreenRows + 1));
     });
     print(home.isPostgres() ? QStringLiteral("psql: first screen (reference)") : QStringLiteral("sqlite3: first screen (reference)"),
           shellScreen, QStringLiteral("ratio %1").arg(opening.median() / shellScreen.median(), 0, 'f', 2));
@@ -194,7 +194,7 @@ int main(int argc, char *argv[])
         const Timing plain = repeat(times, [&] {
             return shellRun(home, QStringLiteral("select * from T_Schedule where %1 %2 '%%3%' and zt = '未完成' order by ScheduleID limit %4")
                                       .arg(QLatin1String(k.column), like, k.key)
-                                      .arg(DataSet::PageSize + 1));
+                                      .arg(DataSet::FirstScreenRows + 1));
         });
         print(QStringLiteral("  %1: the plain %2 (reference)").arg(home.isPostgres() ? QStringLiteral("psql") : QStringLiteral("sqlite3"), like),
               plain);

@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
         t.start();
         QSqlQuery query(data.database());
         query.setForwardOnly(true);
-        query.prepare(sql + QStringLiteral(" order by CustID limit %1").arg(DataSet::PageSize));
+        query.prepare(sql + QStringLiteral(" order by CustID limit %1").arg(DataSet::FirstScreenRows + 1));
         for (auto it = binds.cbegin(); it != binds.cend(); ++it)
             query.bindValue(it.key(), it.value());
         if (!query.exec())

@@ -130,7 +130,7 @@ private slots:
         QSignalSpy finished(customers, &GridModel::loadingFinished);
         QVERIFY(data.RunQuery(customers, QStringLiteral("select * from custom order by CustID")));
         QVERIFY(customers->canFetchMore({}));
-        QCOMPARE(customers->rowCount(), DataSet::PageSize);
+        QCOMPARE(customers->rowCount(), DataSet::FirstScreenRows);
         QCOMPARE(customers->value(0, QStringLiteral("CustCode")).toString(), QStringLiteral("C1"));
 
         if (ask == QLatin1String("count")) {
@@ -159,7 +159,7 @@ private slots:
             QSignalSpy inserted(customers, &QAbstractItemModel::rowsInserted);
             customers->fetchMore({});
             QCOMPARE(inserted.size(), 1);
-            QCOMPARE(inserted[0][1].toInt(), DataSet::PageSize);
+            QCOMPARE(inserted[0][1].toInt(), DataSet::FirstScreenRows);
             QCOMPARE(inserted[0][2].toInt(), count - 1);
         } else if (ask == QLatin1String("sort")) {
             customers->setSort(QStringLiteral("CustID DESC"));
@@ -176,6 +176,11 @@ private slots:
         QCOMPARE(customers->sum(QStringLiteral("money")).toLongLong(), 5LL * 499500);
         QCOMPARE(customers->value(count - 1, QStringLiteral("CustCode")).toString(),
                  QStringLiteral("C%1").arg(ask == QLatin1String("sort") ? 1 : count));
+        // The rows past the first screen, on the page it began.
+        for (const int row : {DataSet::FirstScreenRows - 1, DataSet::FirstScreenRows, DataSet::PageSize - 1, DataSet::PageSize}) {
+            const int code = ask == QLatin1String("sort") ? count - row : row + 1;
+            QCOMPARE(customers->value(row, QStringLiteral("CustCode")).toString(), QStringLiteral("C%1").arg(code));
+        }
     }
 
     // What another workstation writes while the rest of the keys are being read stays out of

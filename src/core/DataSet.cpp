@@ -248,9 +248,10 @@ bool DataSet::canLoadInBackground() const
 
 bool DataSet::readFirstScreen()
 {
-    // One row more than a page tells whether more follow.
+    // One row more than a screen tells whether more follow.
     QSqlQuery query(m_connection->database());
-    const QString sql = QStringLiteral("SELECT * FROM (%1) q ORDER BY %2 LIMIT %3").arg(source(), snapshotOrder()).arg(PageSize + 1);
+    const QString sql =
+        QStringLiteral("SELECT * FROM (%1) q ORDER BY %2 LIMIT %3").arg(source(), snapshotOrder()).arg(FirstScreenRows + 1);
     if (!execute(query, sql))
         return false;
     const int keyColumn = m_fields.indexOf(m_keyField);
@@ -264,7 +265,7 @@ bool DataSet::readFirstScreen()
     Page page;
     bool more = false;
     while (query.next()) {
-        if (page.rows.size() == PageSize) {
+        if (page.rows.size() == FirstScreenRows) {
             more = true;
             break;
         }
@@ -382,6 +383,12 @@ void DataSet::finishLoading()
         const int total = int(snapshot.keys.size());
         if (total > known)
             beginInsertRows({}, known, total - 1);
+        // The first screen was only the start of its page: the page is read whole when shown.
+        const auto first = m_pages.constFind(0);
+        if (first != m_pages.constEnd() && first->rows.size() < qMin(PageSize, total)) {
+            m_pages.erase(first);
+            m_pageUse.removeAll(0);
+        }
         takeKeySnapshot(std::move(snapshot), loading->summed);
         if (total > known)
             endInsertRows();

@@ -41,6 +41,9 @@ class DataSet : public GridModel
     Q_OBJECT
 public:
     static constexpr int PageSize = 200;
+    // What a list shows before its keys are in: a tall window's worth. A search whose rows
+    // are scattered through the register reads the order until it has this many.
+    static constexpr int FirstScreenRows = 50;
     static constexpr int MaxCachedPages = 50;
 
     DataSet(const QString &name, DbConnection *connection, QObject *parent = nullptr);
