@@ -1,3 +1,4 @@
+#include "BackgroundReaders.h"
 #include "CustomerGenerator.h"
 #include "MessageRecorder.h"
 #include "OtherWorkstation.h"
@@ -7,6 +8,8 @@
 #include "TestHome.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -104,6 +107,67 @@ private slots:
         delete thread;
         QVERIFY(refused);
         QVERIFY(usableAfter);
+    }
+
+    // The connections of the background reads: one is kept open for the next read, a read
+    // that was stopped or failed leaves no connection behind for another, two reads at once
+    // get two, and closing the database stops what still runs.
+    void backgroundReadersKeepOneConnectionReady_data() { TestHome::addEngineRows(); }
+    void backgroundReadersKeepOneConnectionReady()
+    {
+        QFETCH(QString, engine);
+        TestHome home(engine);
+        TFrm_Data data(home.path());
+        BackgroundReaders &readers = data.connection().backgroundReaders();
+        QObject context;
+        // Runs a job and waits for its end; the name of the connection it ran on.
+        const auto read = [&](bool keep) {
+            QString name;
+            bool ended = false;
+            readers.run([&name, keep](DbConnection *connection, const QString &) {
+                            QSqlQuery query(connection->database());
+                            name = connection->exec(query, QStringLiteral("SELECT 1")) && query.next() ? connection->connectionName() : QString();
+                            return keep;
+                        },
+                        nullptr, &context, [&ended] { ended = true; });
+            [&] { QTRY_VERIFY(ended); }();
+            return name;
+        };
+        const QString first = read(true);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(read(true), first);
+        const QString failed = read(false);
+        QCOMPARE(failed, first);
+        const QString next = read(true);
+        QVERIFY(!next.isEmpty());
+        QVERIFY(next != first);
+
+        // A minute of counting, unless stopped; meanwhile another read gets a connection of its own.
+        const QString longCount = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000000) "
+                                               "SELECT count(*) FROM n");
+        auto canceller = std::make_shared<StatementCanceller>();
+        QSemaphore running;
+        std::atomic_bool counted{false};
+        QString counting;
+        readers.run([&](DbConnection *connection, const QString &) {
+                        counting = connection->connectionName();
+                        canceller->attach(connection->database());
+                        running.release();
+                        QSqlQuery query(connection->database());
+                        counted = connection->exec(query, longCount);
+                        canceller->detach();
+                        return true;
+                    },
+                    canceller, &context, [] {});
+        running.acquire();
+        const QString beside = read(true);
+        QVERIFY(!beside.isEmpty());
+        QVERIFY(beside != counting);
+        QElapsedTimer closing;
+        closing.start();
+        data.connection().close();
+        QVERIFY2(closing.elapsed() < 20000, "the running count was stopped");
+        QVERIFY(!counted);
     }
 
     // A long list shows its first screen at once; whatever asks for the whole list before the

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "BackgroundReaders.h"
 #include "DbConnection.h"
 #include "StatementCanceller.h"
 #include "TableDefinitions.h"
@@ -8,7 +9,6 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlQuery>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -55,7 +55,8 @@ QString keyList(const QVector<qint64> &keys)
 
 struct DataSet::Loading
 {
-    QThread *thread = nullptr;
+    quint64 serial = 0;                  // tells a late word of an earlier read from this one's
+    std::shared_ptr<QSemaphore> ended;   // released when the read is over, whatever its outcome
     std::shared_ptr<std::atomic_bool> cancelled;
     std::shared_ptr<StatementCanceller> canceller;
     std::shared_ptr<KeySnapshot> result;
@@ -71,10 +72,6 @@ DataSet::DataSet(const QString &name, DbConnection *connection, QObject *parent)
 DataSet::~DataSet()
 {
     stopLoading();
-    for (QThread *thread : std::as_const(m_abandoned)) {
-        thread->wait();
-        delete thread;
-    }
 }
 
 QString DataSet::changedElsewhereText()
@@ -301,54 +298,50 @@ bool DataSet::readFirstScreen()
 
 void DataSet::startLoading(const QStringList &summed)
 {
-    static std::atomic_int serial{0};
+    static quint64 serial = 0;
     auto loading = std::make_unique<Loading>();
+    loading->serial = ++serial;
     loading->cancelled = std::make_shared<std::atomic_bool>(false);
     loading->canceller = std::make_shared<StatementCanceller>();
     loading->result = std::make_shared<KeySnapshot>();
+    loading->ended = std::make_shared<QSemaphore>();
     loading->summed = summed;
     const auto begun = std::make_shared<QSemaphore>();
-    const QString connectionName = QStringLiteral("%1-keys-%2").arg(m_connection->connectionName()).arg(++serial);
-    loading->thread = QThread::create([location = m_connection->location(), connectionName, begun, table = m_table,
-                                       sql = keySnapshotSql(summed), binds = m_binds, columns = int(summed.size()),
-                                       result = loading->result, cancelled = loading->cancelled, canceller = loading->canceller] {
-        {
-            DbConnection reader(connectionName);
-            QString reason;
-            bool reading = reader.open(location, &reason);
-            if (reading) {
-                // One consistent state of the database for the whole read, taken by its first
-                // read, before the list is shown; however long the keys then take to come.
-                QSqlQuery start(reader.database());
-                reading = reader.beginSnapshot(&result->error)
-                          && reader.exec(start, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table), {},
-                                         DbConnection::Access::Read, &result->error);
-            } else {
-                result->error = QSqlError(reason, reason, QSqlError::ConnectionError);
-            }
-            begun->release();
-            if (reading) {
-                canceller->attach(reader.database());
-                QSqlQuery query(reader.database());
-                if (!canceller->isCancelled())
-                    *result = readKeySnapshot(reader, query, sql, binds, columns, *cancelled);
-                canceller->detach();
-                // Before the statement is let go: the server frees it only outside a failed
-                // transaction.
-                reader.rollback();
-                query = QSqlQuery();
-            }
-            // Closed as it is: the storage's end-of-run tidying is the main connection's.
-            reader.database().close();
-            QSqlDatabase::removeDatabase(connectionName);
+    const auto read = [begun, table = m_table, sql = keySnapshotSql(summed), binds = m_binds, columns = int(summed.size()),
+                       result = loading->result, cancelled = loading->cancelled, canceller = loading->canceller,
+                       ended = loading->ended](DbConnection *reader, const QString &reason) {
+        bool reading = reader != nullptr;
+        if (reading) {
+            // One consistent state of the database for the whole read, taken by its first
+            // read, before the list is shown; however long the keys then take to come.
+            QSqlQuery start(reader->database());
+            reading = reader->beginSnapshot(&result->error)
+                      && reader->exec(start, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table), {}, DbConnection::Access::Read,
+                                      &result->error);
+        } else {
+            result->error = QSqlError(reason, reason, QSqlError::ConnectionError);
         }
-    });
-    QThread *thread = loading->thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_loading && m_loading->thread == thread)
+        begun->release();
+        if (reading) {
+            canceller->attach(reader->database());
+            QSqlQuery query(reader->database());
+            if (!canceller->isCancelled())
+                *result = readKeySnapshot(*reader, query, sql, binds, columns, *cancelled);
+            canceller->detach();
+            // Before the statement is let go: the server frees it only outside a failed
+            // transaction.
+            reader->rollback();
+            query = QSqlQuery();
+        } else if (reader) {
+            reader->rollback();
+        }
+        ended->release();
+        return result->ok && !canceller->isCancelled();
+    };
+    m_connection->backgroundReaders().run(read, loading->canceller, this, [this, started = loading->serial] {
+        if (m_loading && m_loading->serial == started)
             finishLoading();
     });
-    thread->start();
     // The rows the list shows are those of the moment it opened, whatever is written after.
     begun->acquire();
     m_loading = std::move(loading);
@@ -359,8 +352,7 @@ void DataSet::finishLoading()
     if (!m_loading)
         return;
     const std::unique_ptr<Loading> loading = std::move(m_loading);
-    loading->thread->wait();
-    delete loading->thread;
+    loading->ended->acquire();
     KeySnapshot snapshot = std::move(*loading->result);
     if (!snapshot.ok) {
         // The connection of its own was refused: the keys are read here.
@@ -414,17 +406,6 @@ void DataSet::stopLoading()
     *loading->cancelled = true;
     // The server would read the whole list for no one.
     loading->canceller->cancel();
-    QThread *thread = loading->thread;
-    m_abandoned << thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_abandoned.removeOne(thread))
-            thread->deleteLater();
-    });
-    if (thread->isFinished()) {
-        m_abandoned.removeOne(thread);
-        thread->wait();
-        delete thread;
-    }
 }
 
 bool DataSet::loadAll()

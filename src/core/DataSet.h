@@ -16,7 +16,6 @@
 
 class DbConnection;
 class QSqlQuery;
-class QThread;
 
 // A named query shared by windows: a statement with bound values, a current row, an optional
 // master link, a sort order and, for small editable sets, a pending-changes mode.
@@ -237,8 +236,6 @@ private:
 
     QVector<qint64> m_keys;
     std::unique_ptr<Loading> m_loading;
-    // Background reads of earlier openings still finishing after a reopen.
-    QList<QThread *> m_abandoned;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse;         // least to most recently used
 

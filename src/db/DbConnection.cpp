@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "BackgroundReaders.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -33,8 +35,16 @@ bool DbConnection::openAgain(QString *reason)
     return open(location, reason);
 }
 
+BackgroundReaders &DbConnection::backgroundReaders()
+{
+    if (!m_backgroundReaders)
+        m_backgroundReaders = std::make_unique<BackgroundReaders>(m_location, m_connectionName);
+    return *m_backgroundReaders;
+}
+
 void DbConnection::close()
 {
+    m_backgroundReaders.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class BackgroundReaders;
 class QSqlQuery;
 
 // The one database connection of the run. Every statement goes through exec(), which binds
@@ -32,6 +33,8 @@ public:
     bool openAgain(QString *reason);
 
     QString connectionName() const { return m_connectionName; }
+    // Connections of their own on the same database, for reads beside this one's.
+    BackgroundReaders &backgroundReaders();
     QSqlDatabase database() const;
     const SqlDialect &dialect() const { return *m_dialect; }
     const DatabaseLocation &location() const { return m_location; }
@@ -80,4 +83,5 @@ private:
     bool m_inTransaction = false;
     bool m_lost = false;
     QElapsedTimer m_sinceReopenAttempt;
+    std::unique_ptr<BackgroundReaders> m_backgroundReaders;   // made on first use, gone on close
 };
