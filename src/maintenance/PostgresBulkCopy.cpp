@@ -256,16 +256,18 @@ bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file
     if (!serverColumns(server, &onServer, error))
         return false;
     const QSet<QString> inFile = sqliteColumns(file);
-    // Counted in the snapshot, for the progress.
-    QStringList counts;
+    // The progress goes by the server's estimate of the rows: counting them would read the
+    // tables once more before the copy reads them.
+    QStringList copied;
     for (const auto &table : tableDefinitions()) {
         const QString name = QString::fromLatin1(table.name);
         if (RowCopy::tables().contains(name) && !sharedColumns(table, onServer, inFile).names.isEmpty())
-            counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(name);
+            copied << QStringLiteral("to_regclass('%1')").arg(name.toLower());
     }
     qint64 total = 0;
-    if (!counts.isEmpty()
-        && !server.rows(QStringLiteral("SELECT ") + counts.join(QLatin1String(" + ")),
+    if (!copied.isEmpty()
+        && !server.rows(QStringLiteral("SELECT COALESCE(sum(GREATEST(reltuples, 0)), 0)::bigint FROM pg_class WHERE oid IN (%1)")
+                            .arg(copied.join(QLatin1String(", "))),
                         [&total](const QList<QByteArray> &row) { total = row.at(0).toLongLong(); }, error))
         return false;
     qint64 done = 0;
@@ -388,7 +390,7 @@ bool PostgresBulkCopy::serverToFile(PgBulkConnection &server, DbConnection &file
         return false;
     }
     if (progress)
-        progress(done, total);
+        progress(done, done);
     server.exec(QStringLiteral("ROLLBACK"), nullptr);
     return execFile(db, {QStringLiteral("COMMIT")}, error);
 }
