@@ -84,7 +84,8 @@ private slots:
         QVERIFY(f.data.RunQuery(f.data.Qry_Cust, QStringLiteral("select * from custom order by CustID")));
         f.grid.setFooterVisible(true);
         const int money = f.column(QStringLiteral("money"));
-        QCOMPARE(f.grid.footerText(money), QStringLiteral("814202.31"));
+        // Longer than a screen: the sums come with the rest of the keys.
+        QTRY_COMPARE(f.grid.footerText(money), QStringLiteral("814202.31"));
         QCOMPARE(f.grid.footerValue(money).toDouble(), 814202.31);
         // Held in memory (the goods lines' way) the sum is the same.
         QCOMPARE(f.data.Qry_Cust->sum(QStringLiteral("money")).toDouble(), 814202.31);

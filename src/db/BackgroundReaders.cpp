@@ -38,7 +38,8 @@ public:
             QSqlDatabase::removeDatabase(name);
             m_connection.reset();
         });
-        m_thread.quit();
+        // After what was posted before, the closing above among it.
+        post([this] { m_thread.quit(); });
         m_thread.wait();
     }
 
