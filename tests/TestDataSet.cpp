@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(customers->rowCount(), count);
         QCOMPARE(customers->currentRow(), 0);
         QCOMPARE(customers->value(QStringLiteral("CustCode")).toString(), QStringLiteral("C1"));
-        QCOMPARE(customers->cachedRowCount(), DataSet::PageSize);
+        QCOMPARE(customers->cachedRowCount(), DataSet::FirstScreenRows);
 
         QCOMPARE(customers->value(count - 1, QStringLiteral("CustCode")).toString(), QStringLiteral("C1000000"));
         for (int row = 0; row < count; row += count / 97)

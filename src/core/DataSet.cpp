@@ -375,12 +375,6 @@ void DataSet::finishLoading()
         const int total = int(snapshot.keys.size());
         if (total > known)
             beginInsertRows({}, known, total - 1);
-        // The first screen was only the start of its page: the page is read whole when shown.
-        const auto first = m_pages.constFind(0);
-        if (first != m_pages.constEnd() && first->rows.size() < qMin(PageSize, total)) {
-            m_pages.erase(first);
-            m_pageUse.removeAll(0);
-        }
         takeKeySnapshot(std::move(snapshot), loading->summed);
         if (total > known)
             endInsertRows();
@@ -591,26 +585,29 @@ bool DataSet::fetchPage(int page) const
 {
     const int first = page * PageSize;
     const int count = qMin(PageSize, m_recordCount - first);
-    if (count <= 0)
+    // The page the first screen began is completed, not read again.
+    const auto begun = m_pages.constFind(page);
+    Page fetched = begun != m_pages.constEnd() ? *begun : Page();
+    const int have = int(fetched.rows.size());
+    if (count <= have)
         return false;
-    const QVector<qint64> keys = m_keys.mid(first, count);
+    const QVector<qint64> keys = m_keys.mid(first + have, count - have);
     m_lastError = QSqlError();
     const QHash<qint64, Row> rows = fetchByKeys(keys);
     if (m_lastError.isValid() && rows.isEmpty())
         return false;
-    Page fetched;
     fetched.rows.resize(count);
     fetched.gone.resize(count);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < keys.size(); ++i) {
         const auto it = rows.constFind(keys[i]);
         if (it != rows.constEnd()) {
-            fetched.rows[i] = *it;
+            fetched.rows[have + i] = *it;
         } else {
-            fetched.rows[i] = Row(m_fields.count());
-            fetched.gone.setBit(i);
+            fetched.rows[have + i] = Row(m_fields.count());
+            fetched.gone.setBit(have + i);
         }
     }
-    if (m_pages.size() >= MaxCachedPages && !m_pageUse.isEmpty())
+    if (have == 0 && m_pages.size() >= MaxCachedPages && !m_pageUse.isEmpty())
         m_pages.remove(m_pageUse.takeFirst());
     m_pages.insert(page, fetched);
     m_pageUse.removeAll(page);
@@ -626,7 +623,7 @@ const DataSet::Row *DataSet::rowAt(int row) const
         return &m_rows[row];
     const int page = row / PageSize;
     auto it = m_pages.constFind(page);
-    if (it == m_pages.constEnd()) {
+    if (it == m_pages.constEnd() || row % PageSize >= it->rows.size()) {
         if (!fetchPage(page))
             return nullptr;
         it = m_pages.constFind(page);
@@ -766,7 +763,7 @@ bool DataSet::refreshRecord(const QVariant &key)
     if (position >= 0) {
         const int page = position / PageSize;
         auto it = m_pages.find(page);
-        if (it != m_pages.end()) {
+        if (it != m_pages.end() && position % PageSize < it->rows.size()) {
             Row &cached = it->rows[position % PageSize];
             adjustSums(it->gone.testBit(position % PageSize) ? nullptr : &cached, fresh);
             cached = found ? *fresh : Row(m_fields.count());
