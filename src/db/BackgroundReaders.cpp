@@ -77,10 +77,8 @@ void BackgroundReaders::run(Job job, std::shared_ptr<StatementCanceller> cancell
                             std::function<void()> done)
 {
     Reader *reader = idleReader();
-    if (!reader) {
-        m_readers.push_back(std::make_unique<Reader>(m_location, QStringLiteral("%1-reader-%2").arg(m_namePrefix).arg(++m_serial)));
-        reader = m_readers.back().get();
-    }
+    if (!reader)
+        reader = addReader();
     reader->busy = true;
     reader->canceller = std::move(canceller);
     reader->post([this, reader, job = std::move(job), context = QPointer<QObject>(context), done = std::move(done)] {
@@ -93,7 +91,13 @@ void BackgroundReaders::run(Job job, std::shared_ptr<StatementCanceller> cancell
     });
     // The next read's connection, opened while this one reads.
     if (!idleReader())
-        m_readers.push_back(std::make_unique<Reader>(m_location, QStringLiteral("%1-reader-%2").arg(m_namePrefix).arg(++m_serial)));
+        addReader();
+}
+
+BackgroundReaders::Reader *BackgroundReaders::addReader()
+{
+    m_readers.push_back(std::make_unique<Reader>(m_location, QStringLiteral("%1-reader-%2").arg(m_namePrefix).arg(++m_serial)));
+    return m_readers.back().get();
 }
 
 BackgroundReaders::Reader *BackgroundReaders::idleReader() const

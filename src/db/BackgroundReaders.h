@@ -34,6 +34,7 @@ public:
 private:
     class Reader;
     Reader *idleReader() const;
+    Reader *addReader();
     void finished(Reader *reader, bool keep);
 
     DatabaseLocation m_location;
