@@ -44,7 +44,8 @@ void StatementCanceller::cancel()
     m_cancelled = true;
     if (!m_attached || m_asking.joinable())
         return;
-    ask();
+    // Asking the server opens a connection to it: not on the caller's time, which is a
+    // clerk's next search.
     m_asking = std::thread([this] { keepAsking(); });
 }
 
@@ -67,6 +68,9 @@ void StatementCanceller::ask()
 void StatementCanceller::keepAsking()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_detached.wait_for(lock, AskAgain, [this] { return !m_attached; }))
+    do {
+        if (!m_attached)
+            return;
         ask();
+    } while (!m_detached.wait_for(lock, AskAgain, [this] { return !m_attached; }));
 }
