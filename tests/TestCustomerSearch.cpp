@@ -305,7 +305,9 @@ private slots:
     }
 
     // A key that a thousand customers hold is found another way on the server than one a few
-    // hold: both find what the LIKE finds, and so does a key of one piece held by none.
+    // hold: both find what the LIKE finds, and so does a key of one piece held by none. The
+    // server tells a common key by asking its index, or, once analysed, by its statistics,
+    // which stay as they were when the customers that made a key common are gone.
     void commonAndRareKeysFindWhatLikeFinds_data() { TestHome::addEngineRows(); }
     void commonAndRareKeysFindWhatLikeFinds()
     {
@@ -320,14 +322,22 @@ private slots:
             QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company, pinyin, pinyin_readings) values (:code, :name, 'ks', 'ks')"),
                                  {{":code", name}, {":name", name}}));
         }
+        const auto findsWhatLikeFinds = [&](const QList<QPair<QString, int>> &keys) {
+            for (const auto &[key, hits] : keys) {
+                const QStringList columns = {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile")};
+                const QStringList plain = SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, false);
+                if (plain.size() != hits || SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, true) != plain)
+                    return key;
+            }
+            return QString();
+        };
         const QList<QPair<QString, int>> keys = {{"空调", 1201}, {"kt", 1200}, {"KT", 1200}, {"阚晟", 2},
                                                  {"张三", 0},   {"12", 33},   {"138", 1200}, {"调1", 312}};
-        for (const auto &[key, hits] : keys) {
-            const QStringList columns = {QStringLiteral("pinyin_readings"), QStringLiteral("Company"), QStringLiteral("Mobile")};
-            const QStringList plain = SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, false);
-            QCOMPARE(plain.size(), hits);
-            QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), columns, key, true), plain);
-        }
+        QCOMPARE(findsWhatLikeFinds(keys), QString());
+        QVERIFY(data.execute(QStringLiteral("ANALYZE custom")));
+        QCOMPARE(findsWhatLikeFinds(keys), QString());
+        QVERIFY(data.execute(QStringLiteral("DELETE FROM custom WHERE CustCode LIKE 'K%'")));
+        QCOMPARE(findsWhatLikeFinds({{"空调", 1}, {"kt", 0}, {"KT", 0}, {"阚晟", 2}, {"138", 0}, {"调1", 0}}), QString());
     }
 
     // Every way a customer is written keeps the index in step: a new customer, a changed

@@ -45,15 +45,29 @@ QString columnTag(int position)
     return QString(QChar(u'a' + position));
 }
 
-// Whether fewer than FewRows rows hold what found (bound by binds) finds.
-bool holdsFewRows(const QSqlDatabase &db, const ContainsIndex &index, const QString &found, const QVariantMap &binds)
+// Whether fewer than FewRows rows hold what found (bound by binds) finds: any of pieces (bound
+// by binds too).
+bool holdsFewRows(const QSqlDatabase &db, const ContainsIndex &index, const QString &found, const QStringList &pieces,
+                  const QVariantMap &binds)
 {
     // The planner cannot tell: it takes a piece missing from its sample of common pieces for
     // a share of the table, and would read a rare name's table in key order to the end
-    // (seconds at a few million customers). Asking the index costs a few milliseconds.
+    // (seconds at a few million customers). So the index is asked, which costs a few
+    // milliseconds for a rare key but tens for a common one, whose whole list of rows the
+    // index reads before it counts the first of them. The commonest pieces are known without
+    // asking: the index's statistics name them with their share of the rows, as of the last
+    // ANALYZE, which the server renews as the table changes. A key made rare since then is
+    // read in key order: slower, never wrong.
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3) q")
-                      .arg(index.table, found, QString::number(FewRows)));
+    query.prepare(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_stats s "
+                                 "CROSS JOIN LATERAL unnest(s.most_common_elems::text::text[], s.most_common_elem_freqs) "
+                                 "AS e(piece, share) "
+                                 "WHERE s.schemaname = current_schema() AND s.tablename = :stats_index AND e.piece IN (%4) "
+                                 "AND e.share * (SELECT reltuples FROM pg_class WHERE oid = to_regclass(:stats_table)) >= %3) "
+                                 "THEN %3 ELSE (SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3) q) END")
+                      .arg(index.table, found, QString::number(FewRows), pieces.join(QStringLiteral(", "))));
+    query.bindValue(QStringLiteral(":stats_index"), index.name().toLower());
+    query.bindValue(QStringLiteral(":stats_table"), index.table.toLower());
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(it.key(), it.value());
     return query.exec() && query.next() && query.value(0).toInt() < FewRows;
@@ -262,10 +276,19 @@ QString PostgresDialect::containsIndexCondition(const QSqlDatabase &db, const Co
     // A key that is one stored piece: the rows holding it in any of the columns, which the
     // index answers exactly.
     QStringList anyColumn;
-    for (const int position : positions)
+    QStringList probed;
+    QVariantMap probeBinds;
+    for (const int position : positions) {
         anyColumn << bindPiece(position, key, &pieceBinds);
+        // The piece once more under a name of its own, for the statistics: not every driver
+        // takes one name twice in a statement.
+        const QString bound = QStringLiteral("%1_s%2").arg(placeholder).arg(probeBinds.size());
+        probeBinds.insert(bound, columnTag(position) + key);
+        probed << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+    }
     const QString found = QStringLiteral("%1 && ARRAY[%2]").arg(piecesOfRow(index), anyColumn.join(QStringLiteral(", ")));
-    if (holdsFewRows(db, index, found, pieceBinds))
+    probeBinds.insert(pieceBinds);
+    if (holdsFewRows(db, index, found, probed, probeBinds))
         return QStringLiteral("(%1) AND (%2)").arg(found, like);
     // Many rows hold it: the first screen is found sooner by reading in key order. The LIKE
     // stays as the cheap first test of each row; COALESCE hides it from the planner, which
