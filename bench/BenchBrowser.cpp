@@ -28,6 +28,7 @@
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -78,6 +79,16 @@ void print(const char *step, const Timing &browser, const Timing &reference = {}
     else
         std::printf(" %9s %9s %7s", "", "", "");
     std::printf("  %s\n", qPrintable(note));
+}
+
+// Returns when the list's keys, count and sums are in.
+void untilLoaded(DataSet *list)
+{
+    if (!list->isLoading())
+        return;
+    QEventLoop loop;
+    QObject::connect(list, &DataSet::loadingFinished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -160,7 +171,8 @@ int main(int argc, char *argv[])
     auto *searchColumn = browser->findChild<QComboBox *>(QStringLiteral("Combo_Type"));
     searchColumn->showPopup();
     searchColumn->hidePopup();
-    std::printf("quick search: first screen of the browser's statement (min, median), of the plain LIKE (ref), then the whole search\n");
+    std::printf("quick search: first screen of the browser's statement (min, median), of the plain LIKE (ref), then the whole search\n"
+                "(clicked, the list drawn), once after the last search's list is in and once right after it\n");
     const QList<QPair<QString, QString>> quickKeys = {{QStringLiteral("用户名称"), QStringLiteral("张三")},
                                                       {QStringLiteral("用户名称"), QStringLiteral("王建")},
                                                       {QStringLiteral("用户名称"), QStringLiteral("空调")},
@@ -171,7 +183,15 @@ int main(int argc, char *argv[])
     for (const auto &[title, text] : quickKeys) {
         searchColumn->setCurrentIndex(searchColumn->findText(title));
         key->setText(text);
-        const Timing whole = repeat(times, [&] { return timed([&] { search->click(); }); });
+        // A clerk reads what a search found before the next one: its keys are in by then.
+        const Timing whole = repeat(times, [&] {
+            const double ms = timed([&] { search->click(); });
+            untilLoaded(data.Qry_Cust);
+            return ms;
+        });
+        // Typed again at once: the last search's read is still running and is stopped.
+        const Timing again = repeat(times, [&] { return timed([&] { search->click(); }); });
+        untilLoaded(data.Qry_Cust);
         const QString sql = data.Qry_Cust->statement();
         const QVariantMap binds = data.Qry_Cust->boundValues();
         const QStringList columns = title == QLatin1String("手机号码") ? QStringList{QStringLiteral("Mobile")}
@@ -185,6 +205,7 @@ int main(int argc, char *argv[])
               repeat(times, [&] { return firstScreen(plain, plainBinds); }),
               QStringLiteral("%1 found").arg(data.Qry_Cust->recordCount()));
         print(qPrintable(QStringLiteral("  whole search “%1”").arg(text)), whole);
+        print(qPrintable(QStringLiteral("  searched again at once “%1”").arg(text)), again);
     }
     searchColumn->setCurrentIndex(searchColumn->findText(QStringLiteral("用户名称")));
 
