@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
   libsodium-dev libsqlite3-dev libpq-dev
-  liborcus-dev libfreexl-dev libxlsxwriter-dev libzip-dev zlib1g-dev
+  liborcus-dev libfreexl-dev libxlsxwriter-dev libzip-dev zlib1g-dev libexpat1-dev
   fonts-noto-cjk tango-icon-theme sqlite3 libqt6svg6 librsvg2-bin
   desktop-file-utils appstream dpkg-dev file
   fonts-arphic-uming fonts-liberation2

@@ -75,6 +75,16 @@ private slots:
         QCOMPARE(rows(cells), expected);
     }
 
+    // Markup office programs rarely write is read as they would show it; what follows the
+    // sheet's end is not read.
+    void unusualMarkupReadsAsWritten()
+    {
+        SheetCells cells;
+        QString error;
+        QVERIFY2(WorkbookReader::read(QDir(m_made.path()).filePath("unusual_markup.xlsx"), cells, &error), qPrintable(error));
+        QCOMPARE(rows(cells), (QList<QStringList>{{"用户编号", "用户名称"}, {"A&B <1> 张三", "<李四> & 王五"}, {"公式结果", "TRUE"}}));
+    }
+
     void unreadableFiles_data()
     {
         QTest::addColumn<QString>("file");

@@ -68,6 +68,15 @@ bool OpcPackage::contains(const QString &name) const
     return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
+qint64 OpcPackage::partSize(const QString &name) const
+{
+    const zip_int64_t index = m_zip ? zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) : -1;
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(1) << 62));
+}
+
 bool OpcPackage::read(const QString &name, qint64 limit, const QString &what,
                       const std::function<bool(QByteArrayView)> &consume, QString *error) const
 {

@@ -26,6 +26,8 @@ public:
     // What all parts together say they inflate to.
     qint64 declaredSize() const { return m_declared; }
     bool contains(const QString &name) const;
+    // What the part says it inflates to (0 when missing); the read holds it to that.
+    qint64 partSize(const QString &name) const;
 
     // Hands the part on in pieces as it inflates; consume returns false to stop early (the
     // read then returns true). False with a message when the part is missing or damaged, or

@@ -1,11 +1,11 @@
 #include "OpcPackage.h"
 #include "SheetText.h"
 #include "WorkbookFormats.h"
+#include "XmlPart.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,73 +18,14 @@ namespace {
 
 using namespace WorkbookFormats;
 
-// Reads a part's XML as it inflates; handle sees each token and returns false (with error
-// set) to refuse the part. Document type declarations are refused: they alone can define
-// entities, which expand a few bytes into gigabytes or reach for other files. The reader
-// holds a text or tag whole until it ends, so a part whose markup stops for long is refused
-// before it is handed on.
-bool readXml(const OpcPackage &package, const QString &name, qint64 limit, const QString &what,
-             const std::function<bool(QXmlStreamReader &)> &handle, QString *error)
+bool readSmallXml(const OpcPackage &package, const QString &name, const XmlHandlers &handlers, QString *error)
 {
-    QXmlStreamReader xml;
-    bool refused = false;
-    const auto drain = [&]() {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                return true;
-            if (xml.hasError()) {
-                refused = true;
-                if (error)
-                    *error = damagedText(QStringLiteral("%1：%2").arg(name, xml.errorString()));
-                return false;
-            }
-            if (token == QXmlStreamReader::DTD) {
-                refused = true;
-                if (error)
-                    *error = tooLargeText(QStringLiteral("%1含有文档类型定义 (DTD)，不予读取").arg(what));
-                return false;
-            }
-            if (token == QXmlStreamReader::EndDocument)
-                return false;
-            if (!handle(xml)) {
-                refused = true;
-                return false;
-            }
-        }
-    };
-    qint64 gap = 0;
-    if (!package.read(name, limit, what, [&](QByteArrayView piece) {
-            for (const char c : piece) {
-                gap = c == '<' ? 0 : gap + 1;
-                if (gap > WorkbookLimits::MarkupGapBytes) {
-                    refused = true;
-                    if (error)
-                        *error = tooLargeText(QStringLiteral("%1中有一段文字或标记超过 %2 MB").arg(what).arg(WorkbookLimits::MarkupGapBytes / WorkbookLimits::MB));
-                    return false;
-                }
-            }
-            xml.addData(piece.toByteArray());
-            return drain();
-        }, error))
-        return false;
-    if (refused)
-        return false;
-    if (!xml.atEnd() || xml.hasError()) {
-        if (error)
-            *error = damagedText(QStringLiteral("%1 不完整").arg(name));
-        return false;
-    }
-    return true;
+    return XmlPart::read(package, name, WorkbookLimits::OtherPartBytes, name, handlers, error);
 }
 
-bool readSmallXml(const OpcPackage &package, const QString &name, const std::function<void(QXmlStreamReader &)> &handle,
-                  QString *error)
+QString text(std::string_view utf8)
 {
-    return readXml(package, name, WorkbookLimits::OtherPartBytes, name, [&](QXmlStreamReader &xml) {
-        handle(xml);
-        return true;
-    }, error);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 // Where the relationships of a part are kept: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels",
@@ -116,17 +57,16 @@ bool readRelationships(const OpcPackage &package, const QString &source, QHash<Q
     const QString name = relationshipsOf(source);
     if (!package.contains(name))
         return true;
-    return readSmallXml(package, name, [&](QXmlStreamReader &xml) {
-        if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
-            return;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-            return;
-        const QString type = attributes.value(QLatin1String("Type")).toString();
-        relationships->insert(attributes.value(QLatin1String("Id")).toString(),
-                              {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
-                               resolve(source, attributes.value(QLatin1String("Target")).toString())});
-    }, error);
+    XmlHandlers handlers;
+    handlers.start = [&](std::string_view element, const XmlAttributes &attributes) {
+        if (element != "Relationship" || attributes.value("TargetMode") == "External")
+            return true;
+        const QString type = text(attributes.value("Type"));
+        relationships->insert(text(attributes.value("Id")),
+                              {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1), resolve(source, text(attributes.value("Target")))});
+        return true;
+    };
+    return readSmallXml(package, name, handlers, error);
 }
 
 QString workbookPart(const OpcPackage &package, QString *error)
@@ -148,25 +88,24 @@ public:
     bool read(const OpcPackage &package, const QString &part, QString *error)
     {
         QHash<int, QString> codes;
-        QStringList open;
-        return readSmallXml(package, part, [&](QXmlStreamReader &xml) {
-            if (xml.tokenType() == QXmlStreamReader::EndElement) {
-                open.removeLast();
-                return;
-            }
-            if (xml.tokenType() != QXmlStreamReader::StartElement)
-                return;
-            const QStringView name = xml.name();
-            const QXmlStreamAttributes attributes = xml.attributes();
-            if (name == QLatin1String("numFmt")) {
-                codes.insert(attributes.value(QLatin1String("numFmtId")).toInt(), attributes.value(QLatin1String("formatCode")).toString());
-            } else if (name == QLatin1String("xf") && !open.isEmpty() && open.last() == QLatin1String("cellXfs")) {
-                const int id = attributes.value(QLatin1String("numFmtId")).toInt();
+        std::vector<std::string> open;
+        XmlHandlers handlers;
+        handlers.start = [&](std::string_view name, const XmlAttributes &attributes) {
+            if (name == "numFmt") {
+                codes.insert(QByteArrayView(attributes.value("numFmtId")).toInt(), text(attributes.value("formatCode")));
+            } else if (name == "xf" && !open.empty() && open.back() == "cellXfs") {
+                const int id = QByteArrayView(attributes.value("numFmtId")).toInt();
                 // Built-in formats have no code of their own in the file.
                 m_formats.push_back(SheetText::parseFormatCode(codes.contains(id) ? codes.value(id) : SheetText::builtInFormatCode(id)));
             }
-            open.append(name.toString());
-        }, error);
+            open.emplace_back(name);
+            return true;
+        };
+        handlers.end = [&](std::string_view) {
+            open.pop_back();
+            return true;
+        };
+        return readSmallXml(package, part, handlers, error);
     }
 
     SheetText::NumberFormat format(qsizetype xf) const
@@ -184,47 +123,56 @@ class SharedStrings
 public:
     bool read(const OpcPackage &package, const QString &part, QString *error)
     {
+        // Room for the texts at once: a large part's buffers grown step by step are copied
+        // again and again. They take less than the part's markup around them.
+        const qint64 bytes = std::min(package.partSize(part), WorkbookLimits::SharedStringBytes);
+        m_buffer.reserve(size_t(bytes / 2));
+        m_starts.reserve(size_t(bytes / 24));
         int phonetic = 0;
         bool inText = false;
-        QString text;
-        return readXml(package, part, WorkbookLimits::SharedStringBytes, QStringLiteral("共享字符串"), [&](QXmlStreamReader &xml) {
-            switch (xml.tokenType()) {
-            case QXmlStreamReader::StartElement:
-                if (xml.name() == QLatin1String("si"))
-                    text.clear();
-                else if (xml.name() == QLatin1String("rPh"))
-                    ++phonetic;
-                else if (xml.name() == QLatin1String("t"))
-                    inText = phonetic == 0;
-                break;
-            case QXmlStreamReader::Characters:
-                if (inText)
-                    text += xml.text();
-                if (text.size() > WorkbookLimits::CellCharacters) {
-                    if (error)
-                        *error = tooLongCellText();
-                    return false;
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                if (xml.name() == QLatin1String("t")) {
-                    inText = false;
-                } else if (xml.name() == QLatin1String("rPh")) {
-                    --phonetic;
-                } else if (xml.name() == QLatin1String("si")) {
-                    if (qint64(m_starts.size()) >= WorkbookLimits::SharedStrings) {
-                        if (error)
-                            *error = tooLargeText(QStringLiteral("共享字符串超过 %1 个").arg(WorkbookLimits::SharedStrings));
-                        return false;
-                    }
-                    m_starts.push_back(m_buffer.size());
-                    m_buffer += text.toStdString();
-                }
-                break;
-            default: break;
+        std::string text;
+        qsizetype characters = 0;
+        XmlHandlers handlers;
+        handlers.start = [&](std::string_view name, const XmlAttributes &) {
+            if (name == "si") {
+                text.clear();
+                characters = 0;
+            } else if (name == "rPh") {
+                ++phonetic;
+            } else if (name == "t") {
+                inText = phonetic == 0;
             }
             return true;
-        }, error);
+        };
+        handlers.text = [&](std::string_view piece) {
+            if (!inText)
+                return true;
+            text += piece;
+            characters += XmlPart::utf16Length(piece);
+            if (characters > WorkbookLimits::CellCharacters) {
+                if (error)
+                    *error = tooLongCellText();
+                return false;
+            }
+            return true;
+        };
+        handlers.end = [&](std::string_view name) {
+            if (name == "t") {
+                inText = false;
+            } else if (name == "rPh") {
+                --phonetic;
+            } else if (name == "si") {
+                if (qint64(m_starts.size()) >= WorkbookLimits::SharedStrings) {
+                    if (error)
+                        *error = tooLargeText(QStringLiteral("共享字符串超过 %1 个").arg(WorkbookLimits::SharedStrings));
+                    return false;
+                }
+                m_starts.push_back(m_buffer.size());
+                m_buffer += text;
+            }
+            return true;
+        };
+        return XmlPart::read(package, part, WorkbookLimits::SharedStringBytes, QStringLiteral("共享字符串"), handlers, error);
     }
 
     size_t count() const { return m_starts.size(); }
@@ -240,18 +188,19 @@ private:
 };
 
 // "XFD1048576" -> column 16383 and row 1048575; false when it is no cell reference.
-bool parseReference(QStringView reference, qint64 *row, qint64 *column)
+bool parseReference(std::string_view reference, qint64 *row, qint64 *column)
 {
     qint64 c = 0;
     qint64 r = 0;
-    qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isLetter(); ++i) {
-        c = c * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
+    size_t i = 0;
+    const auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    for (; i < reference.size() && letter(reference[i]); ++i) {
+        c = c * 26 + ((reference[i] & ~0x20) - 'A' + 1);
         if (c > WorkbookLimits::Columns)
             break;
     }
-    for (; i < reference.size() && reference[i].isDigit(); ++i) {
-        r = r * 10 + reference[i].digitValue();
+    for (; i < reference.size() && reference[i] >= '0' && reference[i] <= '9'; ++i) {
+        r = r * 10 + (reference[i] - '0');
         if (r > WorkbookLimits::Rows)
             break;
     }
@@ -272,11 +221,16 @@ public:
     bool read(const OpcPackage &package, const QString &part, QString *error)
     {
         m_error = error;
-        return readXml(package, part, WorkbookLimits::SheetBytes, QStringLiteral("工作表"),
-                       [this](QXmlStreamReader &xml) { return token(xml); }, error);
+        XmlHandlers handlers;
+        handlers.start = [this](std::string_view name, const XmlAttributes &attributes) { return start(name, attributes); };
+        handlers.end = [this](std::string_view name) { return end(name); };
+        handlers.text = [this](std::string_view text) { return characters(text); };
+        return XmlPart::read(package, part, WorkbookLimits::SheetBytes, QStringLiteral("工作表"), handlers, error);
     }
 
 private:
+    enum class CellType { Number, Shared, Inline, Text, Boolean, Date };
+
     bool refuse(const QString &text)
     {
         if (m_error)
@@ -284,38 +238,46 @@ private:
         return false;
     }
 
-    bool token(QXmlStreamReader &xml)
+    bool characters(std::string_view text)
     {
-        switch (xml.tokenType()) {
-        case QXmlStreamReader::StartElement: return start(xml);
-        case QXmlStreamReader::Characters:
-            if (m_inValue)
-                m_value += xml.text();
-            else if (m_inText && m_phonetic == 0)
-                m_inline += xml.text();
-            if (m_value.size() > WorkbookLimits::CellCharacters || m_inline.size() > WorkbookLimits::CellCharacters)
-                return refuse(tooLongCellText());
+        std::string *into = m_inValue ? &m_value : m_inText && m_phonetic == 0 ? &m_inline : nullptr;
+        if (!into)
             return true;
-        case QXmlStreamReader::EndElement: return end(xml.name());
-        default: return true;
-        }
+        *into += text;
+        m_cellCharacters += XmlPart::utf16Length(text);
+        if (m_cellCharacters > WorkbookLimits::CellCharacters)
+            return refuse(tooLongCellText());
+        return true;
     }
 
-    bool start(QXmlStreamReader &xml)
+    static CellType cellType(std::string_view type)
     {
-        const QStringView name = xml.name();
-        if (name == QLatin1String("row")) {
-            const QStringView r = xml.attributes().value(QLatin1String("r"));
-            m_row = r.isEmpty() ? m_row + 1 : r.toLongLong() - 1;
+        if (type == "s")
+            return CellType::Shared;
+        if (type == "inlineStr")
+            return CellType::Inline;
+        if (type == "str" || type == "e")
+            return CellType::Text;
+        if (type == "b")
+            return CellType::Boolean;
+        if (type == "d")
+            return CellType::Date;
+        return CellType::Number;
+    }
+
+    bool start(std::string_view name, const XmlAttributes &attributes)
+    {
+        if (name == "row") {
+            const std::string_view r = attributes.value("r");
+            m_row = r.empty() ? m_row + 1 : QByteArrayView(r).toLongLong() - 1;
             m_column = -1;
             if (m_row >= WorkbookLimits::Rows)
                 return refuse(tooManyRowsText());
-        } else if (name == QLatin1String("c")) {
-            const QXmlStreamAttributes attributes = xml.attributes();
+        } else if (name == "c") {
             qint64 row = m_row;
             qint64 column = m_column + 1;
-            const QStringView reference = attributes.value(QLatin1String("r"));
-            if (!reference.isEmpty() && !parseReference(reference, &row, &column))
+            const std::string_view reference = attributes.value("r");
+            if (!reference.empty() && !parseReference(reference, &row, &column))
                 column = m_column + 1;
             if (row < 0)
                 row = std::max<qint64>(m_row, 0);
@@ -327,29 +289,30 @@ private:
                 return refuse(tooManyCellsText());
             m_row = row;
             m_column = column;
-            m_type = attributes.value(QLatin1String("t")).toString();
-            m_xf = attributes.value(QLatin1String("s")).toLongLong();
+            m_type = cellType(attributes.value("t"));
+            m_xf = QByteArrayView(attributes.value("s")).toLongLong();
             m_value.clear();
             m_inline.clear();
-        } else if (name == QLatin1String("v")) {
+            m_cellCharacters = 0;
+        } else if (name == "v") {
             m_inValue = true;
-        } else if (name == QLatin1String("t")) {
+        } else if (name == "t") {
             m_inText = true;
-        } else if (name == QLatin1String("rPh")) {
+        } else if (name == "rPh") {
             ++m_phonetic;
         }
         return true;
     }
 
-    bool end(QStringView name)
+    bool end(std::string_view name)
     {
-        if (name == QLatin1String("v"))
+        if (name == "v")
             m_inValue = false;
-        else if (name == QLatin1String("t"))
+        else if (name == "t")
             m_inText = false;
-        else if (name == QLatin1String("rPh"))
+        else if (name == "rPh")
             --m_phonetic;
-        else if (name == QLatin1String("c"))
+        else if (name == "c")
             return cell();
         return true;
     }
@@ -358,35 +321,41 @@ private:
     {
         const int row = int(m_row);
         const int column = int(m_column);
-        qint64 length = 0;
-        if (m_type == QLatin1String("s")) {
+        const QByteArrayView value(m_value);
+        switch (m_type) {
+        case CellType::Shared: {
             bool ok = false;
-            const qulonglong index = m_value.trimmed().toULongLong(&ok);
+            const qulonglong index = value.trimmed().toULongLong(&ok);
             if (ok && index < m_strings.count()) {
                 const std::string_view text = m_strings.text(size_t(index));
-                length = qint64(text.size());
-                if (!charge(length))
+                if (!charge(qint64(text.size())))
                     return false;
                 m_cells.setUtf8Text(row, column, text);
             }
             return true;
         }
+        case CellType::Inline:
+        case CellType::Text: {
+            const std::string &text = m_type == CellType::Inline ? m_inline : m_value;
+            if (!charge(XmlPart::utf16Length(text)))
+                return false;
+            m_cells.setUtf8Text(row, column, text);
+            return true;
+        }
+        default: break;
+        }
         QString text;
-        if (m_type == QLatin1String("inlineStr")) {
-            text = m_inline;
-        } else if (m_type == QLatin1String("str") || m_type == QLatin1String("e")) {
-            text = m_value;
-        } else if (m_type == QLatin1String("b")) {
-            if (!m_value.isEmpty())
-                text = m_value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (m_type == QLatin1String("d")) {
-            const QDateTime at = QDateTime::fromString(m_value.trimmed(), Qt::ISODateWithMs);
+        if (m_type == CellType::Boolean) {
+            if (!value.isEmpty())
+                text = value.trimmed() == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (m_type == CellType::Date) {
+            const QDateTime at = QDateTime::fromString(QString::fromUtf8(value.trimmed()), Qt::ISODateWithMs);
             if (at.isValid())
                 text = SheetText::dateTime(at.date().year(), at.date().month(), at.date().day(), at.time().hour(),
                                            at.time().minute(), at.time().second() + at.time().msec() / 1000.0);
         } else {
             bool ok = false;
-            const double number = m_value.trimmed().toDouble(&ok);
+            const double number = value.toDouble(&ok);
             if (ok)
                 text = SheetText::number(number, m_formats.format(m_xf), m_origin);
         }
@@ -415,10 +384,11 @@ private:
     qint64 m_column = -1;
     qint64 m_cellCount = 0;
     qint64 m_characters = 0;
-    QString m_type;
+    qint64 m_cellCharacters = 0;
+    CellType m_type = CellType::Number;
     qint64 m_xf = 0;
-    QString m_value;
-    QString m_inline;
+    std::string m_value;
+    std::string m_inline;
     bool m_inValue = false;
     bool m_inText = false;
     int m_phonetic = 0;
@@ -433,23 +403,20 @@ struct WorkbookPart
 
     bool read(const OpcPackage &package, const QString &part, QString *error)
     {
-        return readSmallXml(package, part, [this](QXmlStreamReader &xml) {
-            if (xml.tokenType() != QXmlStreamReader::StartElement)
-                return;
-            const QXmlStreamAttributes attributes = xml.attributes();
-            if (xml.name() == QLatin1String("sheet")) {
-                for (const QXmlStreamAttribute &attribute : attributes) {
-                    if (attribute.name() == QLatin1String("id"))
-                        sheetIds << attribute.value().toString();
-                }
-            } else if (xml.name() == QLatin1String("workbookView")) {
-                activeTab = attributes.value(QLatin1String("activeTab")).toInt();
-            } else if (xml.name() == QLatin1String("workbookPr")) {
-                const QStringView date1904 = attributes.value(QLatin1String("date1904"));
-                if (date1904 == QLatin1String("1") || date1904 == QLatin1String("true"))
+        XmlHandlers handlers;
+        handlers.start = [this](std::string_view name, const XmlAttributes &attributes) {
+            if (name == "sheet") {
+                sheetIds << text(attributes.value("id"));
+            } else if (name == "workbookView") {
+                activeTab = QByteArrayView(attributes.value("activeTab")).toInt();
+            } else if (name == "workbookPr") {
+                const std::string_view date1904 = attributes.value("date1904");
+                if (date1904 == "1" || date1904 == "true")
                     origin = QDate(1904, 1, 1);
             }
-        }, error);
+            return true;
+        };
+        return readSmallXml(package, part, handlers, error);
     }
 };
 
@@ -495,6 +462,9 @@ bool readXlsx(const OpcPackage &package, SheetCells &cells, QString *error)
             && !strings.read(package, relationship.target, error))
             return false;
     }
+    // The same for the cells: a cell takes a few dozen bytes of markup, its text is shorter.
+    const qint64 sheetBytes = std::min(package.partSize(sheet.target), WorkbookLimits::SheetBytes);
+    cells.reserve(int(std::min(sheetBytes / 24, WorkbookLimits::Cells)), std::min(sheetBytes / 4, WorkbookLimits::TextCharacters));
     SheetReader reader(cells, strings, formats, workbook.origin);
     if (!reader.read(package, sheet.target, error)) {
         cells = SheetCells();

@@ -250,6 +250,23 @@ def many_rows(path, rows, inline):
     write_parts(path, ''.join(out).encode(), sst)
 
 
+def unusual_markup(path):
+    """Sound markup that office programs rarely write: prefixed names, entities, character
+    references and CDATA in the texts, a phonetic run, shared strings in UTF-16, and bytes
+    after the sheet's root element."""
+    sheet = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+             '<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>'
+             '<x:row r="1"><x:c r="A1" t="s"><x:v>0</x:v></x:c><x:c r="B1" t="s"><x:v> 1 </x:v></x:c></x:row>'
+             '<x:row r="2"><x:c r="A2" t="inlineStr"><x:is><x:t>A&amp;B &lt;1&gt; &#x5F20;&#19977;</x:t></x:is></x:c>'
+             '<x:c r="B2" t="inlineStr"><x:is><x:t><![CDATA[<李四> & 王五]]></x:t></x:is></x:c></x:row>'
+             '<x:row r="3"><x:c r="A3" t="str"><x:v>公式结果</x:v></x:c><x:c r="B3" t="b"><x:v>1</x:v></x:c></x:row>'
+             '</x:sheetData></x:worksheet>\n<!-- written by hand -->\x00garbage').encode()
+    sst = ('<?xml version="1.0" encoding="UTF-16"?>\n'
+           '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+           '<si><t>用户编号</t></si><si><r><t>用户</t></r><r><t>名称</t></r><rPh><t>ヨウコ</t></rPh></si></sst>').encode('utf-16')
+    write_parts(path, sheet, sst)
+
+
 def xls_claiming_many_cells(path):
     """The .xls of the format tests, its sheets' dimensions claiming 40,000 rows of 256 columns."""
     data = bytearray(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'import_formats.xls'), 'rb').read())
@@ -287,6 +304,7 @@ def main():
     entry_past_end(out('entry_past_end.xlsx'))
     truncated(out('truncated.xlsx'))
     xls_claiming_many_cells(out('many_cells.xls'))
+    unusual_markup(out('unusual_markup.xlsx'))
     many_rows(out('rows_100000_shared.xlsx'), 100000, inline=False)
     many_rows(out('rows_100000_inline.xlsx'), 100000, inline=True)
 
