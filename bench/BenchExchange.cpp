@@ -38,7 +38,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <tuple>
 #include <xlsxwriter.h>
 
 namespace {
@@ -58,9 +57,11 @@ long peakKilobytes()
     return 0;
 }
 
-void report(double ms, long kilobytes)
+// What a step tells the parent: its time, its peak memory, and of an import the time it took
+// to read the workbook.
+void report(double ms, long kilobytes, double readMs = 0)
 {
-    std::printf("%.1f %ld\n", ms, kilobytes);
+    std::printf("%.1f %ld %.1f\n", ms, kilobytes, readMs);
 }
 
 // Customers with every column the grid shows filled.
@@ -171,7 +172,7 @@ double exportPlain(const QString &home, const QString &file)
     return milliseconds(timer);
 }
 
-double importWorkbook(const QString &home, const QString &file, int *succeeded)
+double importWorkbook(const QString &home, const QString &file, int *succeeded, double *readMs)
 {
     TFrm_Data data(home);
     QElapsedTimer timer;
@@ -180,7 +181,8 @@ double importWorkbook(const QString &home, const QString &file, int *succeeded)
     QString error;
     if (!WorkbookReader::read(file, sheet, &error))
         qFatal("%s", qPrintable(error));
-    std::fprintf(stderr, "read %.0f ms\n", milliseconds(timer));
+    // Read when the clerk chooses the file, for the preview; the rest follows the import's click.
+    *readMs = milliseconds(timer);
     ImportMapping::prefill(data, QStringLiteral("custom"), sheet.row(0));
     CustomerImport import(data.database(), data.dialect(), sheet, ImportMapping::activePairs(data, QStringLiteral("custom")),
                           {&THzSpell::PinyinInitials, &THzSpell::InitialsReadings});
@@ -251,14 +253,21 @@ void emptyServerCustomers(const QString &home)
 }
 
 // Runs one step in a child process: its time and peak memory.
-std::pair<double, long> child(const QStringList &arguments)
+struct StepResult
+{
+    double ms = 0;
+    long kilobytes = 0;
+    double readMs = 0;
+};
+
+StepResult child(const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(), arguments);
     process.waitForFinished(-1);
     const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    return {parts.value(0).toDouble(), parts.value(1).toLong()};
+    return {parts.value(0).toDouble(), parts.value(1).toLong(), parts.value(2).toDouble()};
 }
 
 // The PostgreSQL case: the import beside psql, taking turns.
@@ -276,21 +285,24 @@ int serverImport(const QString &dir, const QString &dbConn, int rows, const QStr
     config.write(QStringLiteral("[Config]\nDBConn=%1\n").arg(dbConn).toUtf8());
     config.close();
     writeImportFiles(dir, rows);
-    Timing imported, shell;
-    long importPeak = 0, shellPeak = 0;
+    Timing imported, read, afterRead, shell;
+    long importPeak = 0;
     for (int i = 0; i < times; ++i) {
-        for (auto [name, timing, peak] : {std::tuple{QStringLiteral("server-import"), &imported, &importPeak},
-                                          std::tuple{QStringLiteral("psql-import"), &shell, &shellPeak}}) {
-            const auto [ms, kilobytes] = child(QStringList{QStringLiteral("--step"), name} + arguments);
-            timing->samples << ms;
-            *peak = std::max(*peak, kilobytes);
-        }
+        const StepResult ours = child(QStringList{QStringLiteral("--step"), QStringLiteral("server-import")} + arguments);
+        imported.samples << ours.ms;
+        read.samples << ours.readMs;
+        afterRead.samples << ours.ms - ours.readMs;
+        importPeak = std::max(importPeak, ours.kilobytes);
+        shell.samples << child(QStringList{QStringLiteral("--step"), QStringLiteral("psql-import")} + arguments).ms;
     }
     std::printf("%d rows into PostgreSQL, %d runs of each step\n", rows, times);
     std::printf("%-40s %10s %10s %12s\n", "step", "best ms", "median ms", "peak MiB");
     std::printf("%-40s %10.0f %10.0f %12.1f\n", "import .xlsx into customers", imported.min(), imported.median(), importPeak / 1024.0);
+    std::printf("%-40s %10.0f %10.0f\n", "  reading the workbook (for the preview)", read.min(), read.median());
+    std::printf("%-40s %10.0f %10.0f\n", "  the rest (after the import's click)", afterRead.min(), afterRead.median());
     std::printf("%-40s %10.0f %10.0f\n", "psql \\copy + insert ... select", shell.min(), shell.median());
     std::printf("%-40s %10.2f %10.2f\n", "ratio (target within 1.2)", imported.min() / shell.min(), imported.median() / shell.median());
+    std::printf("%-40s %10.2f %10.2f\n", "ratio after the click", afterRead.min() / shell.min(), afterRead.median() / shell.median());
     return 0;
 }
 
@@ -327,19 +339,21 @@ int main(int argc, char *argv[])
         dir.mkpath(QStringLiteral("import/DataBase"));
         QFile::copy(dir.filePath(QStringLiteral("new.db")), dir.filePath(QStringLiteral("import/DataBase/server.db")));
         int succeeded = 0;
-        const double ms = importWorkbook(dir.filePath(QStringLiteral("import")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded);
+        double readMs = 0;
+        const double ms = importWorkbook(dir.filePath(QStringLiteral("import")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded, &readMs);
         if (succeeded != parser.value(rowsOption).toInt())
             qFatal("imported %d rows", succeeded);
-        report(ms, peakKilobytes());
+        report(ms, peakKilobytes(), readMs);
         return 0;
     }
     if (step == QLatin1String("server-import")) {
         emptyServerCustomers(dir.filePath(QStringLiteral("server")));
         int succeeded = 0;
-        const double ms = importWorkbook(dir.filePath(QStringLiteral("server")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded);
+        double readMs = 0;
+        const double ms = importWorkbook(dir.filePath(QStringLiteral("server")), dir.filePath(QStringLiteral("import.xlsx")), &succeeded, &readMs);
         if (succeeded != parser.value(rowsOption).toInt())
             qFatal("imported %d rows", succeeded);
-        report(ms, peakKilobytes());
+        report(ms, peakKilobytes(), readMs);
         return 0;
     }
     if (step == QLatin1String("psql-import")) {
@@ -377,9 +391,9 @@ int main(int argc, char *argv[])
 
     const QStringList common = {QStringLiteral("--dir"), work.path(), QStringLiteral("--rows"), QString::number(rows)};
     const auto run = [&](const QString &name, Timing *timing, long *peak) {
-        const auto [ms, kilobytes] = child(QStringList{QStringLiteral("--step"), name} + common);
-        timing->samples << ms;
-        *peak = std::max(*peak, kilobytes);
+        const StepResult result = child(QStringList{QStringLiteral("--step"), name} + common);
+        timing->samples << result.ms;
+        *peak = std::max(*peak, result.kilobytes);
     };
     Timing grid, plain, imported, shell;
     long gridPeak = 0, plainPeak = 0, importPeak = 0, shellPeak = 0;
