@@ -4,6 +4,8 @@
 // and moving through the sorted list, and saving a new and an edited customer. Every step is
 // repeated; min and median are printed beside the same work done by the database's own shell
 // (sqlite3, or psql on PostgreSQL): the count, the footer sums and the first screen of rows.
+// A search is timed until its list is drawn; the next one starts once the list is in, as a
+// clerk reads what he found first (the quick search also times searching again at once).
 // The quick search's keys are timed to the first screen of the statement the browser runs,
 // beside the plain LIKE statement; then what the contains index costs: its share of the
 // stored database, the save of a new customer without it, and building it as an upgrade does.
@@ -145,7 +147,11 @@ int main(int argc, char *argv[])
     auto *search = browser->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"));
     for (const QString &text : {RealisticCustomers::rareKey(), RealisticCustomers::commonKey(), RealisticCustomers::surnameKey()}) {
         key->setText(text);
-        const Timing found = repeat(times, [&] { return timed([&] { search->click(); }); });
+        const Timing found = repeat(times, [&] {
+            const double ms = timed([&] { search->click(); });
+            untilLoaded(data.Qry_Cust);
+            return ms;
+        });
         const QString pattern = QStringLiteral("'%%1%'").arg(text);
         print(qPrintable(QStringLiteral("name search “%1”").arg(text)), found,
               reference.repeated(times, QStringLiteral("pinyin like %1 or company like %1").arg(pattern), QStringLiteral("CustID")),

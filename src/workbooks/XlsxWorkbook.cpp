@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <functional>
 #include <string>
 #include <vector>
 
