@@ -535,15 +535,15 @@ private slots:
         ServiceFixture f(engine);
         f.open();
         QTemporaryDir folder;
-        const QStringList headers = {"联系电话", "通讯 地址", "COMPANY", "用户编号", "购买日期", "说明"};
+        const QStringList headers = {"联系电话", "通讯 地址", "COMPANY", "用户编号", "购买日期", "说明", "服务类型"};
         const QString first = writeCsv(folder.filePath("first.csv"), {headers,
-            {"0731-1111", "长沙市一号路", "甲公司", "P1", "2024/1/5", "老客户"},
-            {"0731-2222", "岳阳市二号路", "乙公司", "P2", "2024-02-03", "新客户"}});
+            {"0731-1111", "长沙市一号路", "甲公司", "P1", "2024/1/5", "老客户", "安装"},
+            {"0731-2222", "岳阳市二号路", "乙公司", "P2", "2024-02-03", "新客户", "维修"}});
         const QString again = writeCsv(folder.filePath("again.csv"), {headers,
-            {"0731-3333", "株洲市三号路", "丙公司", "P3", "2024-03-04", "转介绍"}});
+            {"0731-3333", "株洲市三号路", "丙公司", "P3", "2024-03-04", "转介绍", "安装"}});
         const QString other = writeCsv(folder.filePath("other.csv"), {{"用户编号", "用户名称", "说明"}, {"P9", "丁公司", "无"}});
         const Mapping byName = {{"用户编号", "用户编号"}, {"用户名称", "COMPANY"}, {"通讯地址", "通讯 地址"},
-                                {"联系电话", "联系电话"}, {"购买日期", "购买日期"}};
+                                {"联系电话", "联系电话"}, {"购买日期", "购买日期"}, {"服务类型", "服务类型"}};
         MessageRecorder messages;
         QVERIFY(importFile(f, first, [&](TFrm_Import *window) {
             QCOMPARE(storedMapping(f), byName);
@@ -551,7 +551,8 @@ private slots:
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows[0], (QMap<QString, QString>{{"行号", "2"}, {"用户编号", "P1"}, {"用户名称", "甲公司"},
                                                       {"通讯地址", "长沙市一号路"}, {"联系电话", "0731-1111"},
-                                                      {"购买日期", "2024-01-05"}, {"拼音码", "jgs"}, {"制单人", "Admin"}}));
+                                                      {"购买日期", "2024-01-05"}, {"服务类型", "安装"}, {"拼音码", "jgs"},
+                                                      {"制单人", "Admin"}}));
             // The operator adds a column of his own; the preview follows at once.
             pick(window, "备注信息", "说明");
             rows = previewRows(window);

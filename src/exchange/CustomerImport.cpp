@@ -206,7 +206,7 @@ CustomerImport::CustomerImport(const QSqlDatabase &db, const SqlDialect &dialect
             m_nameTarget = m_targets.size();
         if (field == OwnerField)
             m_owner.clear();
-        m_targets.append({field, pair.header, label, sheetColumn, column});
+        m_targets.append({field, pair.header, caption, label, sheetColumn, column});
     }
     for (const Target &target : std::as_const(m_targets))
         m_columns << target.field;
@@ -264,7 +264,7 @@ QStringList CustomerImport::previewTitles() const
 {
     QStringList titles;
     for (const Target &target : m_targets)
-        titles << (target.column->caption ? QString::fromUtf8(target.column->caption) : target.field);
+        titles << target.caption;
     if (m_fillPinyin)
         titles << QString::fromUtf8(customerColumn(PinyinField)->caption);
     if (!m_owner.isEmpty())

@@ -100,6 +100,7 @@ private:
     {
         QString field;
         QString header;
+        QString caption;   // what the operator calls the field
         QString label;     // the field, and the sheet column when its title differs
         int sheetColumn;
         const ColumnDefinition *column;
