@@ -45,6 +45,13 @@ QString columnTag(int position)
     return QString(QChar(u'a' + position));
 }
 
+// A bound piece as the index holds it: the server lowers it as it lowered the stored texts,
+// and as ILIKE does.
+QString boundPiece(const QString &placeholder)
+{
+    return QStringLiteral("lower(CAST(%1 AS text))").arg(placeholder);
+}
+
 // Whether fewer than FewRows rows hold what found (bound by binds) finds: any of pieces (bound
 // by binds too).
 bool holdsFewRows(const QSqlDatabase &db, const ContainsIndex &index, const QString &found, const QStringList &pieces,
@@ -255,8 +262,7 @@ QString PostgresDialect::containsIndexCondition(const QSqlDatabase &db, const Co
         const QString bound = QStringLiteral("%1_p%2").arg(placeholder).arg(binds->size());
         binds->insert(bound, columnTag(position) + piece);
         pieceBinds->insert(bound, columnTag(position) + piece);
-        // The server lowers the piece as it lowered the stored texts, and as ILIKE does.
-        return QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+        return boundPiece(bound);
     };
     const auto width = [&](int position) {
         return index.digitColumns.contains(index.columns.at(position), Qt::CaseInsensitive) ? DigitPiece : Pair;
@@ -284,7 +290,7 @@ QString PostgresDialect::containsIndexCondition(const QSqlDatabase &db, const Co
         // takes one name twice in a statement.
         const QString bound = QStringLiteral("%1_s%2").arg(placeholder).arg(probeBinds.size());
         probeBinds.insert(bound, columnTag(position) + key);
-        probed << QStringLiteral("lower(CAST(%1 AS text))").arg(bound);
+        probed << boundPiece(bound);
     }
     const QString found = QStringLiteral("%1 && ARRAY[%2]").arg(piecesOfRow(index), anyColumn.join(QStringLiteral(", ")));
     probeBinds.insert(pieceBinds);

@@ -116,6 +116,31 @@ private:
     std::vector<SheetText::NumberFormat> m_formats;
 };
 
+// The text of a cell or shared string as it arrives in pieces, counted in characters as
+// QString counts them against the limit of one cell.
+class CellText
+{
+public:
+    void clear()
+    {
+        m_text.clear();
+        m_characters = 0;
+    }
+    // False once the text is longer than a cell may be.
+    bool append(std::string_view piece)
+    {
+        m_text += piece;
+        m_characters += XmlPart::utf16Length(piece);
+        return m_characters <= WorkbookLimits::CellCharacters;
+    }
+    const std::string &text() const { return m_text; }
+    qsizetype characters() const { return m_characters; }
+
+private:
+    std::string m_text;
+    qsizetype m_characters = 0;
+};
+
 // The shared strings in one UTF-8 buffer; rich-text runs are joined, phonetic runs left out.
 class SharedStrings
 {
@@ -129,13 +154,11 @@ public:
         m_starts.reserve(size_t(bytes / 24));
         int phonetic = 0;
         bool inText = false;
-        std::string text;
-        qsizetype characters = 0;
+        CellText text;
         XmlHandlers handlers;
         handlers.start = [&](std::string_view name, const XmlAttributes &) {
             if (name == "si") {
                 text.clear();
-                characters = 0;
             } else if (name == "rPh") {
                 ++phonetic;
             } else if (name == "t") {
@@ -144,16 +167,11 @@ public:
             return true;
         };
         handlers.text = [&](std::string_view piece) {
-            if (!inText)
+            if (!inText || text.append(piece))
                 return true;
-            text += piece;
-            characters += XmlPart::utf16Length(piece);
-            if (characters > WorkbookLimits::CellCharacters) {
-                if (error)
-                    *error = tooLongCellText();
-                return false;
-            }
-            return true;
+            if (error)
+                *error = tooLongCellText();
+            return false;
         };
         handlers.end = [&](std::string_view name) {
             if (name == "t") {
@@ -167,7 +185,7 @@ public:
                     return false;
                 }
                 m_starts.push_back(m_buffer.size());
-                m_buffer += text;
+                m_buffer += text.text();
             }
             return true;
         };
@@ -239,14 +257,10 @@ private:
 
     bool characters(std::string_view text)
     {
-        std::string *into = m_inValue ? &m_value : m_inText && m_phonetic == 0 ? &m_inline : nullptr;
-        if (!into)
+        CellText *into = m_inValue ? &m_value : m_inText && m_phonetic == 0 ? &m_inline : nullptr;
+        if (!into || into->append(text))
             return true;
-        *into += text;
-        m_cellCharacters += XmlPart::utf16Length(text);
-        if (m_cellCharacters > WorkbookLimits::CellCharacters)
-            return refuse(tooLongCellText());
-        return true;
+        return refuse(tooLongCellText());
     }
 
     static CellType cellType(std::string_view type)
@@ -292,7 +306,6 @@ private:
             m_xf = QByteArrayView(attributes.value("s")).toLongLong();
             m_value.clear();
             m_inline.clear();
-            m_cellCharacters = 0;
         } else if (name == "v") {
             m_inValue = true;
         } else if (name == "t") {
@@ -320,7 +333,7 @@ private:
     {
         const int row = int(m_row);
         const int column = int(m_column);
-        const QByteArrayView value(m_value);
+        const QByteArrayView value(m_value.text());
         switch (m_type) {
         case CellType::Shared: {
             bool ok = false;
@@ -335,10 +348,10 @@ private:
         }
         case CellType::Inline:
         case CellType::Text: {
-            const std::string &text = m_type == CellType::Inline ? m_inline : m_value;
-            if (!charge(XmlPart::utf16Length(text)))
+            const CellText &text = m_type == CellType::Inline ? m_inline : m_value;
+            if (!charge(text.characters()))
                 return false;
-            m_cells.setUtf8Text(row, column, text);
+            m_cells.setUtf8Text(row, column, text.text());
             return true;
         }
         default: break;
@@ -383,11 +396,10 @@ private:
     qint64 m_column = -1;
     qint64 m_cellCount = 0;
     qint64 m_characters = 0;
-    qint64 m_cellCharacters = 0;
     CellType m_type = CellType::Number;
     qint64 m_xf = 0;
-    std::string m_value;
-    std::string m_inline;
+    CellText m_value;
+    CellText m_inline;
     bool m_inValue = false;
     bool m_inText = false;
     int m_phonetic = 0;

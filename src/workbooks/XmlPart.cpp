@@ -110,7 +110,6 @@ bool read(const OpcPackage &package, const QString &name, qint64 limit, const QS
         XML_SetCharacterDataHandler(parser.get(), characters);
     XML_SetStartDoctypeDeclHandler(parser.get(), doctype);
 
-    bool damaged = false;
     qint64 gap = 0;   // bytes since the last '<'
     const bool read = package.read(name, limit, what, [&](QByteArrayView piece) {
         for (const char *at = piece.data(), *end = at + piece.size(); at < end;) {
@@ -130,7 +129,7 @@ bool read(const OpcPackage &package, const QString &name, qint64 limit, const QS
             at = open + 1;
         }
         if (XML_Parse(reading.parser, piece.data(), int(piece.size()), XML_FALSE) == XML_STATUS_ERROR && !reading.stopped) {
-            damaged = true;
+            reading.refused = true;
             if (error)
                 *error = WorkbookFormats::damagedText(
                     QStringLiteral("%1：%2").arg(name, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(reading.parser)))));
@@ -138,16 +137,15 @@ bool read(const OpcPackage &package, const QString &name, qint64 limit, const QS
         }
         return !reading.stopped;
     }, error);
-    if (!read || damaged || reading.refused)
+    if (!read || reading.refused)
         return false;
-    if (!reading.stopped && XML_Parse(reading.parser, nullptr, 0, XML_TRUE) == XML_STATUS_ERROR && !reading.stopped) {
+    if (!reading.stopped)
+        XML_Parse(reading.parser, nullptr, 0, XML_TRUE);
+    if (reading.refused)
+        return false;
+    // A part without a root element, or cut short inside it, never ends its root.
+    if (!reading.stopped) {
         if (error)
-            *error = WorkbookFormats::damagedText(QStringLiteral("%1 不完整").arg(name));
-        return false;
-    }
-    // A part without a root element, or cut short inside it.
-    if (reading.refused || reading.depth != 0 || !reading.stopped) {
-        if (!reading.refused && error)
             *error = WorkbookFormats::damagedText(QStringLiteral("%1 不完整").arg(name));
         return false;
     }
