@@ -660,8 +660,13 @@ private slots:
         f.run(QStringLiteral("update custom set money = 3980, retail = 2980.5, taishu = '2', buydate = :d, Mobile = '13912345678', "
                              "memo = '=1+1', largess = '-赠品', number = -2, billcode = '@1' where CustCode = 'K1'"),
               {{":d", QDateTime(QDate(2025, 6, 1), QTime(0, 0))}});
-        f.run(QStringLiteral("update custom set money = 1999.99, installdate = :d, memo = '长沙, \"老\"客户' where CustCode = 'K2'"),
-              {{":d", QDateTime(QDate(2025, 7, 2), QTime(9, 30))}});
+        // A name and an address as long as their columns take, the name ending in a character
+        // outside the basic plane where the format keeps one (.xls texts are GBK).
+        const QString longest = QString(199, QChar(0x540D)) + (name.endsWith(QLatin1String(".xls")) ? QStringLiteral("名") : QStringLiteral("😀"));
+        const QString address = QString(160, QChar(0x8DEF));
+        f.run(QStringLiteral("update custom set money = 1999.99, installdate = :d, memo = '长沙, \"老\"客户', company = :name, "
+                             "address = :address where CustCode = 'K2'"),
+              {{":d", QDateTime(QDate(2025, 7, 2), QTime(9, 30))}, {":name", longest}, {":address", address}});
         f.open();
         QTemporaryDir folder;
         const QString exported = folder.filePath(name);
@@ -687,6 +692,8 @@ private slots:
         }
         QCOMPARE(customers(f), 2);
         QCOMPARE(f.scalar(QStringLiteral("select memo from custom where CustCode = 'K1'")).toString(), QStringLiteral("=1+1"));
+        QCOMPARE(f.scalar(QStringLiteral("select company from custom where CustCode = 'K2'")).toString(), longest);
+        QCOMPARE(f.scalar(QStringLiteral("select address from custom where CustCode = 'K2'")).toString(), address);
         exportList(again);
         QCOMPARE(readBack(again), readBack(exported));
     }
