@@ -499,6 +499,37 @@ private slots:
         QCOMPARE(rows.last().value(0), QStringLiteral("总计"));
     }
 
+    // The .xls stream keeps its texts in GBK: a character outside it would come back as '?',
+    // so the operator is asked before anything is written, and .xlsx keeps it.
+    void charactersXlsCannotKeep_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("agree");
+        TestHome::addEngineRows({"declined", "as xlsx"}, [](QTestData &row, int i) { row << (i == 1); });
+    }
+    void charactersXlsCannotKeep()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, agree);
+        Fixture f(engine);
+        const QString phone = QStringLiteral("0731😀𠀀");
+        f.run(QStringLiteral("update custom set Tel = :t where CustCode = 'K2'"), {{":t", phone}});
+        f.data.Qry_Cust->reopen();
+        f.messages.answerNext(agree ? QMessageBox::Yes : QMessageBox::No);
+        f.exportAs(QStringLiteral("phones.xls"));
+        QCOMPARE(f.messages.messages().value(0).text,
+                 QStringLiteral("第 2 条记录的“电话”含有 .xls 文件不能保存的字符“😀”。\n是否改存为 Excel 工作簿 (.xlsx)？"));
+        QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("phones.xls"))));
+        if (!agree) {
+            QCOMPARE(f.messages.messages().size(), 1);
+            QVERIFY(QDir(f.folder.path()).isEmpty());
+            return;
+        }
+        const QString path = f.folder.filePath(QStringLiteral("phones.xlsx"));
+        QCOMPARE(f.messages.lastText(), question(path));
+        QCOMPARE(readBack(path).value(2).value(3), phone);
+    }
+
     // The browser's exports: the customers (slot 6) and the orders, each with its name.
     void browserExports_data() { TestHome::addEngineRows(); }
     void browserExports()

@@ -56,23 +56,43 @@ QString &lastDirectory()
     return directory;
 }
 
-// The .xls stream numbers its rows in 16 bits; a longer grid goes to .xlsx if the operator
-// agrees, never into a wrong file.
-bool fitsFormat(const GridSheet &sheet, ExportTarget &target)
+// What the .xls stream cannot hold goes to .xlsx if the operator agrees, never into a wrong file.
+bool agreedToXlsx(const QString &reason, ExportTarget &target)
 {
-    if (sheet.rowCount() <= SheetWriter::maxRows(target.format))
-        return true;
-    const int records = SheetWriter::maxRows(target.format) - (sheet.rowCount() - sheet.recordCount());
-    const QString question = QStringLiteral("共有 %1 条记录，.xls 文件最多只能保存 %2 条。\n是否改存为 Excel 工作簿 (.xlsx)？")
-                                 .arg(sheet.recordCount())
-                                 .arg(records);
-    if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, question, QMessageBox::Yes | QMessageBox::No)
+    if (MessageBoxes::dialog(MessageBoxes::DialogType::Confirmation, reason + QStringLiteral("\n是否改存为 Excel 工作簿 (.xlsx)？"),
+                             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return false;
     target.fileName += target.fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? QStringLiteral("x")
                                                                                            : QStringLiteral(".xlsx");
     target.format = SheetWriter::Format::Xlsx;
     return true;
+}
+
+// The .xls stream numbers its rows in 16 bits.
+bool fitsFormat(const GridSheet &sheet, ExportTarget &target)
+{
+    if (sheet.rowCount() <= SheetWriter::maxRows(target.format))
+        return true;
+    const int records = SheetWriter::maxRows(target.format) - (sheet.rowCount() - sheet.recordCount());
+    return agreedToXlsx(QStringLiteral("共有 %1 条记录，.xls 文件最多只能保存 %2 条。").arg(sheet.recordCount()).arg(records), target);
+}
+
+// Writes the sheet with a progress dialog the operator may cancel.
+bool writeSheet(const GridSheet &sheet, const ExportTarget &target, QWidget *window, QString *error, SheetWriter::Failure *failure)
+{
+    QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(sheet.recordCount()), QStringLiteral("取消"), 0,
+                             sheet.recordCount(), window);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const bool written = sheet.write(target.format, target.fileName, error, [&progress](int done) {
+        if (done % 256 == 0)
+            progress.setValue(done);
+        return !progress.wasCanceled();
+    }, failure);
+    progress.reset();
+    return written;
 }
 
 } // namespace
@@ -106,18 +126,15 @@ void ExportGridToExcel(DataSet *dataSet, DataGrid *grid)
         return;
     lastDirectory() = QFileInfo(target.fileName).absolutePath();
 
-    QProgressDialog progress(QStringLiteral("正在导出 %1 条记录…").arg(sheet.recordCount()), QStringLiteral("取消"), 0,
-                             sheet.recordCount(), window);
-    progress.setWindowTitle(QStringLiteral("导出"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
     QString error;
-    const bool written = sheet.write(target.format, target.fileName, &error, [&progress](int done) {
-        if (done % 256 == 0)
-            progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    SheetWriter::Failure failure = SheetWriter::Failure::None;
+    bool written = writeSheet(sheet, target, window, &error, &failure);
+    // A character the .xls stream would turn into '?' is never written as if all went well.
+    if (!written && failure == SheetWriter::Failure::TextNotKept) {
+        if (!agreedToXlsx(error + QStringLiteral("。"), target))
+            return;
+        written = writeSheet(sheet, target, window, &error, &failure);
+    }
     if (!written) {
         if (!error.isEmpty())
             MessageBoxes::error(QStringLiteral("不能写入文件 %1:\n%2").arg(QDir::toNativeSeparators(target.fileName), error));

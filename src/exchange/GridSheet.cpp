@@ -154,9 +154,11 @@ QVector<ExportCell> GridSheet::footer() const
 }
 
 bool GridSheet::write(SheetWriter::Format format, const QString &fileName, QString *error,
-                      const std::function<bool(int)> &progress) const
+                      const std::function<bool(int)> &progress, SheetWriter::Failure *failure) const
 {
     QString reason;
+    if (failure)
+        *failure = SheetWriter::Failure::File;
     TemporaryTarget target(fileName);
     if (!target.create(&reason)) {
         *error = reason;
@@ -186,6 +188,8 @@ bool GridSheet::write(SheetWriter::Format format, const QString &fileName, QStri
     ok = ok && writer->finish();
     if (!ok) {
         *error = writer->errorString().isEmpty() ? reason : writer->errorString();
+        if (failure && writer->failure() != SheetWriter::Failure::None)
+            *failure = writer->failure();
         return false;
     }
     if (!target.replaceTarget(&reason)) {

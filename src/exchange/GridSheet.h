@@ -32,9 +32,9 @@ public:
     // Writes the sheet into fileName through a temporary file that replaces it only when
     // complete, so a failure or a cancel never leaves half a file. progress gets the records
     // done and returns false to cancel. False with error on failure; false with an empty error
-    // when cancelled.
+    // when cancelled; failure tells a text the format cannot keep from a file not written.
     bool write(SheetWriter::Format format, const QString &fileName, QString *error,
-               const std::function<bool(int done)> &progress = {}) const;
+               const std::function<bool(int done)> &progress = {}, SheetWriter::Failure *failure = nullptr) const;
 
 private:
     struct Column

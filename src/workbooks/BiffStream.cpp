@@ -86,17 +86,19 @@ void BiffStreamWriter::begin()
     record(Codepage, codepage);
 }
 
-void BiffStreamWriter::text(int row, int column, const QString &text)
+bool BiffStreamWriter::text(int row, int column, const QString &text)
 {
     // The record's length is a 16-bit word: a longer text is cut, never a character halved.
     constexpr int MaxBytes = 0xFFFF - 8;
-    QByteArray gbk = GbkText::encode(text);
+    bool complete = true;
+    QByteArray gbk = GbkText::encode(text, &complete);
     if (gbk.size() > MaxBytes)
         gbk = GbkText::encode(GbkText::leftBytes(text, MaxBytes));
     QByteArray data = cellHeader(row, column);
     putWord(data, quint16(gbk.size()));
     data.append(gbk);
     record(Label, data);
+    return complete;
 }
 
 void BiffStreamWriter::number(int row, int column, double value)

@@ -21,7 +21,8 @@ public:
     explicit BiffStreamWriter(QIODevice *device) : m_device(device) {}
 
     void begin();
-    void text(int row, int column, const QString &text);
+    // False when a character of text has no GBK bytes: it is written as '?'.
+    bool text(int row, int column, const QString &text);
     void number(int row, int column, double value);
     void integer(int row, int column, qint64 value);
     void blank(int row, int column);

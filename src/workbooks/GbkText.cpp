@@ -2,10 +2,26 @@
 
 #include <QStringEncoder>
 
-QByteArray GbkText::encode(const QString &text)
+QByteArray GbkText::encode(const QString &text, bool *complete)
 {
     QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    if (complete)
+        *complete = !encoder.hasError();
+    return bytes;
+}
+
+QString GbkText::firstUnencodable(const QString &text)
+{
+    for (int at = 0; at < text.size();) {
+        const int length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        bool complete = true;
+        encode(text.mid(at, length), &complete);
+        if (!complete)
+            return text.mid(at, length);
+        at += length;
+    }
+    return QString();
 }
 
 QString GbkText::leftBytes(const QString &text, int maxBytes)

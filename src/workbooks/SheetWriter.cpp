@@ -2,6 +2,7 @@
 
 #include "BiffStream.h"
 #include "FormulaGuard.h"
+#include "GbkText.h"
 #include "SheetText.h"
 
 #include <QFile>
@@ -26,8 +27,11 @@ public:
 
     bool writeTitles(const QStringList &titles) override
     {
-        for (int column = 0; column < titles.size(); ++column)
-            m_stream.text(m_row, column, titles[column]);
+        m_titles = titles;
+        for (int column = 0; column < titles.size(); ++column) {
+            if (!text(column, titles[column]))
+                return false;
+        }
         ++m_row;
         return checked();
     }
@@ -41,7 +45,10 @@ public:
             case ExportCell::Kind::Integer: m_stream.integer(m_row, column, cell.integer); break;
             case ExportCell::Kind::Number: m_stream.number(m_row, column, cell.number); break;
             case ExportCell::Kind::Text:
-            case ExportCell::Kind::DateTime: m_stream.text(m_row, column, cell.text); break;
+            case ExportCell::Kind::DateTime:
+                if (!text(column, cell.text))
+                    return false;
+                break;
             }
         }
         ++m_row;
@@ -60,8 +67,19 @@ public:
 private:
     bool checked() { return m_stream.ok() || fail(m_file.errorString()); }
 
+    // The stream's texts are GBK: a character outside it would come back as '?'.
+    bool text(int column, const QString &text)
+    {
+        if (m_stream.text(m_row, column, text))
+            return true;
+        const QString where = m_row == 0 ? QStringLiteral("标题") : QStringLiteral("第 %1 条记录的“%2”").arg(m_row).arg(m_titles.value(column));
+        return fail(QStringLiteral("%1含有 .xls 文件不能保存的字符“%2”").arg(where, GbkText::firstUnencodable(text)),
+                    Failure::TextNotKept);
+    }
+
     QFile m_file;
     BiffStreamWriter m_stream;
+    QStringList m_titles;
     int m_row = 0;
 };
 

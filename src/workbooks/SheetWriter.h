@@ -27,6 +27,9 @@ class SheetWriter
 {
 public:
     enum class Format { XlsStream, Xlsx, Csv };
+    // Why a writer stopped: the file could not be written, or a text holds a character the
+    // format has no room for (which would come back as something else).
+    enum class Failure { None, File, TextNotKept };
 
     virtual ~SheetWriter() = default;
 
@@ -41,15 +44,19 @@ public:
     virtual bool writeRow(const QVector<ExportCell> &cells) = 0;
     virtual bool finish() = 0;
     QString errorString() const { return m_error; }
+    Failure failure() const { return m_failure; }
 
 protected:
-    bool fail(const QString &error)
+    bool fail(const QString &error, Failure failure = Failure::File)
     {
-        if (m_error.isEmpty())
+        if (m_error.isEmpty()) {
             m_error = error;
+            m_failure = failure;
+        }
         return false;
     }
 
 private:
     QString m_error;
+    Failure m_failure = Failure::None;
 };
