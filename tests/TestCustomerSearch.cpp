@@ -340,6 +340,38 @@ private slots:
         QCOMPARE(findsWhatLikeFinds({{"空调", 1}, {"kt", 0}, {"KT", 0}, {"阚晟", 2}, {"138", 0}, {"调1", 0}}), QString());
     }
 
+    // The server's index from the version before sorted its pieces in the server's own
+    // collation, which the searches no longer name: the upgrade makes it anew, so that they
+    // look keys up in it again.
+    void serverIndexOfTheVersionBeforeIsMadeAnew()
+    {
+        if (!TestHome::engines().contains(QStringLiteral("postgresql")))
+            QSKIP("no PostgreSQL server given");
+        TestHome home(QStringLiteral("postgresql"));
+        const ContainsIndex &index = customerSearchIndex();
+        const auto definition = [&](TFrm_Data &data) {
+            QSqlQuery query(data.database());
+            query.prepare(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = :name"));
+            query.bindValue(QStringLiteral(":name"), index.name());
+            return query.exec() && query.next() ? query.value(0).toString() : QString();
+        };
+        {
+            TFrm_Data data(home.path());
+            const QString current = definition(data);
+            QVERIFY2(current.contains(QStringLiteral("COLLATE \"C\"")), qPrintable(current));
+            QVERIFY(data.execute(QStringLiteral("DROP INDEX ") + index.name()));
+            QVERIFY(data.execute(QString(current).remove(QStringLiteral(" COLLATE \"C\""))));
+            QVERIFY(data.execute(QStringLiteral("UPDATE T_SchemaVersion SET Version = 7")));
+            QVERIFY(data.execute(QStringLiteral("insert into custom (CustCode, Company) values ('OLD', '旧客户甲')")));
+            QVERIFY(!SearchIndexCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户")));
+        }
+        TFrm_Data data(home.path());
+        QVERIFY(definition(data).contains(QStringLiteral("COLLATE \"C\"")));
+        QVERIFY(SearchIndexCheck::usesIndex(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户")));
+        QCOMPARE(SearchIndexCheck::codes(data.database(), data.dialect(), {QStringLiteral("Company")}, QStringLiteral("客户"), true),
+                 QStringList{QStringLiteral("OLD")});
+    }
+
     // Every way a customer is written keeps the index in step: a new customer, a changed
     // searched column, a change of other columns only, a removal, a write undone, and the same
     // from another workstation; a database made before the index gets it, filled, on upgrade.

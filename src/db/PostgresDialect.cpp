@@ -35,9 +35,15 @@ QString digitPlaces(const ContainsIndex &index)
     return QStringLiteral("'{%1}'::integer[]").arg(places.join(QLatin1Char(',')));
 }
 
+// Pieces are only ever compared for equality, which is the same byte for byte: the index
+// sorts them bytewise rather than by the server's linguistic collation, which cost more
+// than half of every customer written (and of building the index).
+const QString PiecesCollation = QStringLiteral("COLLATE \"C\"");
+
 QString piecesOfRow(const ContainsIndex &index)
 {
-    return QStringLiteral("%1(%2, %3)").arg(PiecesFunction, digitPlaces(index), index.columns.join(QStringLiteral(", ")));
+    return QStringLiteral("%1(%2, %3) %4")
+        .arg(PiecesFunction, digitPlaces(index), index.columns.join(QStringLiteral(", ")), PiecesCollation);
 }
 
 QString columnTag(int position)
@@ -208,8 +214,10 @@ QStringList PostgresDialect::containsIndexStatements(QSqlDatabase &db, const Con
     if (query.exec()) {
         while (query.next()) {
             const QString found = query.value(0).toString();
-            // The same function over the same digit columns, or made anew.
-            if (found == name && query.value(1).toString().contains(QStringLiteral("%1(%2").arg(PiecesFunction, digitPlaces(index))))
+            // The same function over the same digit columns in the same collation, or made anew.
+            const QString definition = query.value(1).toString();
+            if (found == name && definition.contains(QStringLiteral("%1(%2").arg(PiecesFunction, digitPlaces(index)))
+                && definition.contains(PiecesCollation))
                 present = true;
             else
                 statements << QStringLiteral("DROP INDEX %1").arg(found);
