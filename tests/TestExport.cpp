@@ -467,25 +467,36 @@ private slots:
         QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.xlsx")});
     }
 
-    // Rows are numbered in 16 bits in the .xls stream: a longer grid is offered as .xlsx.
-    void tooManyRowsForXls_data()
+    // What the .xls stream cannot hold is offered as .xlsx, never written into a wrong file:
+    // more rows than it numbers (16 bits), or a character GBK has no bytes for, which would
+    // come back as '?'. Declined, nothing is written.
+    void xlsOffersXlsxForWhatItCannotHold_data()
     {
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("tooManyRows");
         QTest::addColumn<bool>("agree");
-        TestHome::addEngineRows({"declined", "as xlsx"}, [](QTestData &row, int i) { row << (i == 1); });
+        TestHome::addEngineRows({"rows declined", "rows as xlsx", "emoji declined", "emoji as xlsx"},
+                                [](QTestData &row, int i) { row << (i < 2) << (i % 2 == 1); });
     }
-    void tooManyRowsForXls()
+    void xlsOffersXlsxForWhatItCannotHold()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, tooManyRows);
         QFETCH(bool, agree);
         Fixture f(engine);
-        // With the title row and the footer, one row more than the stream can number.
-        QVERIFY(generateCustomers(f.data.database(), 65535 - 2));
+        const QString phone = QStringLiteral("0731😀𠀀");
+        if (tooManyRows) {
+            // With the title row and the footer, one row more than the stream can number.
+            QVERIFY(generateCustomers(f.data.database(), 65535 - 2));
+        } else {
+            f.run(QStringLiteral("update custom set Tel = :t where CustCode = 'K2'"), {{":t", phone}});
+        }
         f.data.Qry_Cust->reopen();
         f.messages.answerNext(agree ? QMessageBox::Yes : QMessageBox::No);
-        f.exportAs(QStringLiteral("all"));
-        QCOMPARE(f.messages.messages().value(0).text,
-                 QStringLiteral("共有 65535 条记录，.xls 文件最多只能保存 65534 条。\n是否改存为 Excel 工作簿 (.xlsx)？"));
+        f.exportAs(QStringLiteral("all.xls"));
+        const QString question = tooManyRows ? QStringLiteral("共有 65535 条记录，.xls 文件最多只能保存 65534 条。")
+                                             : QStringLiteral("第 2 条记录的“电话”含有 .xls 文件不能保存的字符“😀”。");
+        QCOMPARE(f.messages.messages().value(0).text, question + QStringLiteral("\n是否改存为 Excel 工作簿 (.xlsx)？"));
         QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("all.xls"))));
         if (!agree) {
             QCOMPARE(f.messages.messages().size(), 1);
@@ -493,41 +504,14 @@ private slots:
             return;
         }
         const QString path = f.folder.filePath(QStringLiteral("all.xlsx"));
-        QCOMPARE(f.messages.lastText(), question(path));
+        QCOMPARE(f.messages.lastText(), TestExport::question(path));
         const QList<QStringList> rows = readBack(path);
-        QCOMPARE(rows.size(), 65537);
-        QCOMPARE(rows.last().value(0), QStringLiteral("总计"));
-    }
-
-    // The .xls stream keeps its texts in GBK: a character outside it would come back as '?',
-    // so the operator is asked before anything is written, and .xlsx keeps it.
-    void charactersXlsCannotKeep_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<bool>("agree");
-        TestHome::addEngineRows({"declined", "as xlsx"}, [](QTestData &row, int i) { row << (i == 1); });
-    }
-    void charactersXlsCannotKeep()
-    {
-        QFETCH(QString, engine);
-        QFETCH(bool, agree);
-        Fixture f(engine);
-        const QString phone = QStringLiteral("0731😀𠀀");
-        f.run(QStringLiteral("update custom set Tel = :t where CustCode = 'K2'"), {{":t", phone}});
-        f.data.Qry_Cust->reopen();
-        f.messages.answerNext(agree ? QMessageBox::Yes : QMessageBox::No);
-        f.exportAs(QStringLiteral("phones.xls"));
-        QCOMPARE(f.messages.messages().value(0).text,
-                 QStringLiteral("第 2 条记录的“电话”含有 .xls 文件不能保存的字符“😀”。\n是否改存为 Excel 工作簿 (.xlsx)？"));
-        QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("phones.xls"))));
-        if (!agree) {
-            QCOMPARE(f.messages.messages().size(), 1);
-            QVERIFY(QDir(f.folder.path()).isEmpty());
-            return;
+        if (tooManyRows) {
+            QCOMPARE(rows.size(), 65537);
+            QCOMPARE(rows.last().value(0), QStringLiteral("总计"));
+        } else {
+            QCOMPARE(rows.value(2).value(3), phone);
         }
-        const QString path = f.folder.filePath(QStringLiteral("phones.xlsx"));
-        QCOMPARE(f.messages.lastText(), question(path));
-        QCOMPARE(readBack(path).value(2).value(3), phone);
     }
 
     // The browser's exports: the customers (slot 6) and the orders, each with its name.
