@@ -131,7 +131,7 @@ void ExportGridToExcel(DataSet *dataSet, DataGrid *grid)
     bool written = writeSheet(sheet, target, window, &error, &failure);
     // A character the .xls stream would turn into '?' is never written as if all went well.
     if (!written && failure == SheetWriter::Failure::TextNotKept) {
-        if (!agreedToXlsx(error + QStringLiteral("。"), target))
+        if (!agreedToXlsx(error, target))
             return;
         written = writeSheet(sheet, target, window, &error, &failure);
     }

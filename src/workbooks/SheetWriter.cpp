@@ -68,12 +68,12 @@ private:
     bool checked() { return m_stream.ok() || fail(m_file.errorString()); }
 
     // The stream's texts are GBK: a character outside it would come back as '?'.
-    bool text(int column, const QString &text)
+    bool text(int column, const QString &value)
     {
-        if (m_stream.text(m_row, column, text))
+        if (m_stream.text(m_row, column, value))
             return true;
         const QString where = m_row == 0 ? QStringLiteral("标题") : QStringLiteral("第 %1 条记录的“%2”").arg(m_row).arg(m_titles.value(column));
-        return fail(QStringLiteral("%1含有 .xls 文件不能保存的字符“%2”").arg(where, GbkText::firstUnencodable(text)),
+        return fail(QStringLiteral("%1含有 .xls 文件不能保存的字符“%2”。").arg(where, GbkText::firstUnencodable(value)),
                     Failure::TextNotKept);
     }
 
